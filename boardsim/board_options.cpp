@@ -1,0 +1,80 @@
+#include "boardsim/board_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char *const usage =
+    "usage: q417-board [options]\n"
+    "A simulated Q-417 DMX interface on a pseudo-terminal. Prints the device path\n"
+    "as its first line, then one line per frame received and per answer sent.\n"
+    "\n"
+    "  --link PATH         also make PATH a symbolic link to the device\n"
+    "  --fast              answer at once instead of 11 bit times per byte\n"
+    "faults:\n"
+    "  --no-reply          never answer\n"
+    "  --short-reply       leave out the last byte of every answer\n"
+    "  --extra-bytes N     add N bytes (value 238) to every answer\n"
+    "  --byte-delay MS     wait MS milliseconds before each byte of an answer\n"
+    "  --flood N           answer every frame with N bytes instead\n"
+    "  --hangup-after N    answer N frames, then hang up halfway through the next answer\n";
+
+bool readCount(const char *text, int &out)
+{
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > 10'000'000)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
+std::optional<BoardOptions> parseBoardOptions(int argc, char **argv)
+{
+    BoardOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
+        const auto count = [&](int &out) {
+            if (!next || !readCount(next, out)) {
+                std::fprintf(stderr, "q417-board: %s needs a whole number\n", arg);
+                return false;
+            }
+            ++i;
+            return true;
+        };
+        if (!std::strcmp(arg, "--help")) {
+            std::fputs(usage, stdout);
+            return std::nullopt;
+        } else if (!std::strcmp(arg, "--link") && next) {
+            options.linkPath = next;
+            ++i;
+        } else if (!std::strcmp(arg, "--fast")) {
+            options.fast = true;
+        } else if (!std::strcmp(arg, "--no-reply")) {
+            options.noReply = true;
+        } else if (!std::strcmp(arg, "--short-reply")) {
+            options.shortReply = true;
+        } else if (!std::strcmp(arg, "--extra-bytes")) {
+            if (!count(options.extraBytes))
+                return std::nullopt;
+        } else if (!std::strcmp(arg, "--byte-delay")) {
+            if (!count(options.byteDelayMs))
+                return std::nullopt;
+        } else if (!std::strcmp(arg, "--flood")) {
+            if (!count(options.flood))
+                return std::nullopt;
+        } else if (!std::strcmp(arg, "--hangup-after")) {
+            if (!count(options.hangupAfter))
+                return std::nullopt;
+        } else {
+            std::fprintf(stderr, "q417-board: unknown option %s\n%s", arg, usage);
+            return std::nullopt;
+        }
+    }
+    return options;
+}

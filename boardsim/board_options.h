@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// How the simulated board behaves, chosen on its command line.
+struct BoardOptions {
+    std::string linkPath;       // a symbolic link to the device, made at start
+    bool fast = false;          // answer at once instead of at the line's pace
+    bool noReply = false;       // never answer
+    bool shortReply = false;    // leave out the last byte of every answer
+    int extraBytes = 0;         // add this many bytes to every answer
+    int byteDelayMs = 0;        // pause this long before every byte of an answer
+    int flood = 0;              // answer every frame with this many bytes instead
+    int hangupAfter = -1;       // after this many frames, hang up halfway through the next answer
+};
+
+// The options, or nothing after printing why they were refused (or the help).
+std::optional<BoardOptions> parseBoardOptions(int argc, char **argv);

@@ -1,0 +1,186 @@
+// q417-board: a simulated Q-417 DMX interface on a pseudo-terminal.
+
+#include "boardsim/board_options.h"
+#include "boardsim/board_state.h"
+#include "boardsim/pseudo_terminal.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A frame whose rest does not come within this time is dropped.
+constexpr auto frameGap = std::chrono::milliseconds(200);
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int) { stopRequested = 1; }
+
+std::string listBytes(const Bytes &bytes)
+{
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        text += (i ? " " : "") + std::to_string(bytes[i]);
+    return text;
+}
+
+void say(const std::string &line)
+{
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+class Board {
+public:
+    Board(const BoardOptions &options, PseudoTerminal &line) : options_(options), line_(line) {}
+
+    // Returns false once the board has hung up.
+    bool take(const std::uint8_t *bytes, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            pending_.push_back(bytes[i]);
+            if (!completeFrames())
+                return false;
+        }
+        lastByte_ = Clock::now();
+        return true;
+    }
+
+    // Drops a frame whose rest is overdue.
+    void expire()
+    {
+        if (!pending_.empty() && Clock::now() - lastByte_ > frameGap) {
+            say("incomplete " + listBytes(pending_));
+            pending_.clear();
+        }
+    }
+
+    bool waitingForRest() const { return !pending_.empty(); }
+
+private:
+    bool completeFrames()
+    {
+        const auto length = BoardState::frameLength(pending_.front());
+        if (!length) {
+            say("bad-byte " + std::to_string(pending_.front()));
+            pending_.clear();
+            return true;
+        }
+        if (pending_.size() < *length)
+            return true;
+        Bytes frame;
+        frame.swap(pending_);
+        return handle(frame);
+    }
+
+    bool handle(const Bytes &frame)
+    {
+        const PseudoTerminal::LineSettings settings = line_.lineSettings();
+        std::string what;
+        Bytes reply = state_.answer(frame, what);
+        say("frame " + listBytes(frame) + " | " + what + " | " + settings.text()
+            + (settings.is8N2() ? "" : " (expected 8N2)"));
+        ++framesSeen_;
+
+        if (options_.flood > 0) {
+            reply.resize(static_cast<std::size_t>(options_.flood));
+            for (std::size_t i = 0; i < reply.size(); ++i)
+                reply[i] = static_cast<std::uint8_t>(i);
+        }
+        if (options_.shortReply && !reply.empty())
+            reply.pop_back();
+        reply.insert(reply.end(), static_cast<std::size_t>(options_.extraBytes), 238);
+        if (options_.noReply)
+            reply.clear();
+
+        const bool hangUpNow = options_.hangupAfter >= 0 && framesSeen_ > options_.hangupAfter;
+        if (hangUpNow)
+            reply.resize(reply.size() / 2);
+        if (!reply.empty()) {
+            const bool delivered = send(reply, settings.baud);
+            say((delivered ? "reply " : "undelivered ") + listBytes(reply));
+        }
+        if (hangUpNow) {
+            line_.hangUp();
+            say("hangup");
+            return false;
+        }
+        return true;
+    }
+
+    // Paces the answer the way the real line would: 11 bit times per byte.
+    bool send(const Bytes &reply, int baud)
+    {
+        if (options_.byteDelayMs == 0 && (options_.fast || baud <= 0))
+            return line_.write(reply.data(), reply.size());
+        const auto byteTime = std::chrono::nanoseconds(
+            options_.fast || baud <= 0 ? 0 : 11'000'000'000LL / baud);
+        auto due = Clock::now();
+        for (const std::uint8_t byte : reply) {
+            due += byteTime + std::chrono::milliseconds(options_.byteDelayMs);
+            std::this_thread::sleep_until(due);
+            if (!line_.write(&byte, 1))
+                return false;
+        }
+        return true;
+    }
+
+    const BoardOptions &options_;
+    PseudoTerminal &line_;
+    BoardState state_;
+    Bytes pending_;
+    Clock::time_point lastByte_ = Clock::now();
+    int framesSeen_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const auto options = parseBoardOptions(argc, argv);
+    if (!options)
+        return argc > 1 && std::string(argv[1]) == "--help" ? 0 : 2;
+
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    std::signal(SIGHUP, requestStop);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        PseudoTerminal line;
+        if (!options->linkPath.empty()) {
+            ::unlink(options->linkPath.c_str());
+            if (::symlink(line.slavePath().c_str(), options->linkPath.c_str()) != 0) {
+                std::perror(("q417-board: cannot link " + options->linkPath).c_str());
+                return 1;
+            }
+        }
+        say(line.slavePath());
+
+        Board board(*options, line);
+        std::uint8_t chunk[4096];
+        while (!stopRequested) {
+            pollfd ready{line.masterFd(), POLLIN, 0};
+            const int timeout = board.waitingForRest() ? 20 : 200;
+            if (::poll(&ready, 1, timeout) > 0 && (ready.revents & POLLIN)) {
+                const ssize_t n = ::read(line.masterFd(), chunk, sizeof chunk);
+                if (n > 0 && !board.take(chunk, static_cast<std::size_t>(n)))
+                    break;
+            }
+            board.expire();
+        }
+        if (!options->linkPath.empty())
+            ::unlink(options->linkPath.c_str());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "q417-board: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

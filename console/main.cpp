@@ -1,0 +1,21 @@
+#include "console/dialogs.h"
+#include "console/main_window.h"
+#include "console/startup.h"
+#include "link/qt_serial_port.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("q417-test"));
+
+    QtDialogs dialogs;
+    const auto answers = askStartup(dialogs);
+    if (!answers)
+        return 0;
+
+    Main window(answers->commport, answers->speed, std::make_unique<QtSerialPort>(), dialogs);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,189 @@
+#include "console/main_window.h"
+
+#include "console/open_failure.h"
+#include "console/traffic_log.h"
+#include "link/commands.h"
+#include "link/link_error.h"
+#include "link/serial_link.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int twipsPerInch = 1440;
+
+// The layout was drawn for an 8-point sans with Arial's metrics; Liberation
+// Sans has the same widths, so every caption fits where it was placed.
+QFont consoleFont(int dpi)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
+    font.setPixelSize(qRound(8.0 * dpi / 72.0));
+    return font;
+}
+
+} // namespace
+
+Main::Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> port, Dialogs &dialogs)
+    : commport(std::move(commport))
+    , speed(speed)
+    , MSComm1(std::move(port))
+    , dialogs_(dialogs)
+{
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(QStringLiteral("Varnholt DMX Q-417 Test Programme"));
+    setFont(consoleFont(logicalDpiY()));
+
+    Command3 = addButton("Command3", QStringLiteral("e&xit"), {480, 240, 1215, 375});
+    Command1 = addButton("Command1", QStringLiteral("&open"), {480, 840, 1215, 375});
+
+    Command2[0] = addButton("Command2_0", QStringLiteral("&data"), {480, 1440, 1215, 375});
+    Label1[0] = addLabel("Label1_0", QStringLiteral("Channel"), {1920, 1440, 855, 375});
+    Text1 = addEntry("Text1", QStringLiteral("1"), QStringLiteral("Channel"), {2760, 1440, 1095, 375});
+    Label1[1] = addLabel("Label1_1", QStringLiteral("Value"), {4200, 1440, 855, 375});
+    Text2 = addEntry("Text2", QStringLiteral("1"), QStringLiteral("Value"), {5160, 1440, 1095, 375});
+
+    Command2[1] = addButton("Command2_1", QStringLiteral("&channels"), {480, 2040, 1215, 375});
+    Text3 = addEntry("Text3", QStringLiteral("0"), QStringLiteral("Channel-count mode"), {2760, 2040, 1095, 375});
+    Label1[2] = addLabel("Label1_2", QStringLiteral("0 = 512 Channels 1 = 256 Channels 2 = 128 Channels "),
+                         {4200, 2040, 1335, 615});
+
+    Command2[2] = addButton("Command2_2", QStringLiteral("&scene"), {480, 2640, 1215, 375});
+    Label1[3] = addLabel("Label1_3", QStringLiteral("Scene"), {1920, 2640, 855, 375});
+    Text4 = addEntry("Text4", QStringLiteral("1"), QStringLiteral("Scene"), {2760, 2640, 1095, 375});
+
+    Command2[3] = addButton("Command2_3", QStringLiteral("&read data"), {480, 3240, 1215, 375});
+    Label1[4] = addLabel("Label1_4", QStringLiteral("Read"), {1920, 3240, 855, 375});
+    Label1[5] = addLabel("Label1_5", QStringLiteral("0"), {2760, 3240, 855, 375});
+
+    Command2[4] = addButton("Command2_4", QStringLiteral("r&ead scene no."), {480, 3840, 1335, 375});
+    Label1[6] = addLabel("Label1_6", QString(), {1920, 3840, 855, 375});
+    Command2[5] = addButton("Command2_5", QStringLiteral("re&ad channels"), {3120, 3840, 1335, 375});
+    Label1[7] = addLabel("Label1_7", QString(), {4560, 3840, 855, 375});
+
+    Text5 = new QPlainTextEdit(this);
+    Text5->setObjectName(QStringLiteral("Text5"));
+    Text5->setAccessibleName(QStringLiteral("Traffic log"));
+    Text5->setGeometry(toPixels({120, 4560, 6375, 3375}));
+    Text5->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Text5->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text5->setTabChangesFocus(true);
+    // The log is rewritten for hours on end; an undo history would keep every
+    // record ever shown.
+    Text5->setUndoRedoEnabled(false);
+
+    connect(Command1, &QPushButton::clicked, this, &Main::Command1_Click);
+    connect(Command3, &QPushButton::clicked, this, &Main::Command3_Click);
+    for (int i = 0; i < static_cast<int>(Command2.size()); ++i)
+        connect(Command2[i], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+
+    applyTabOrder();
+    resize(toPixels({0, 0, clientWidthTwips, clientHeightTwips}).size());
+
+    setLabelCaption(Commands::channelCountLabel, QStringLiteral("512"));
+    Command1->setFocus();
+}
+
+Main::~Main() = default;
+
+QRect Main::toPixels(QRect twips) const
+{
+    const int dpiX = logicalDpiX();
+    const int dpiY = logicalDpiY();
+    const auto x = [dpiX](int t) { return qRound(double(t) * dpiX / twipsPerInch); };
+    const auto y = [dpiY](int t) { return qRound(double(t) * dpiY / twipsPerInch); };
+    return QRect(x(twips.x()), y(twips.y()), x(twips.width()), y(twips.height()));
+}
+
+QPushButton *Main::addButton(const char *name, const QString &caption, QRect twips)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(toPixels(twips));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel *Main::addLabel(const char *name, const QString &caption, QRect twips)
+{
+    auto *label = new QLabel(caption, this);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(toPixels(twips));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLineEdit *Main::addEntry(const char *name, const QString &text, const QString &accessibleName, QRect twips)
+{
+    auto *entry = new QLineEdit(text, this);
+    entry->setObjectName(QLatin1String(name));
+    entry->setAccessibleName(accessibleName);
+    entry->setGeometry(toPixels(twips));
+    return entry;
+}
+
+void Main::applyTabOrder()
+{
+    QWidget *const order[] = {Command1, Command2[0], Command3, Command2[1], Command2[2], Command2[3], Text1,
+                              Text2,    Text3,       Text4,    Text5,       Command2[4], Command2[5]};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+QString Main::entryText(int fieldNumber) const
+{
+    const QLineEdit *fields[] = {Text1, Text2, Text3, Text4};
+    if (fieldNumber < 1 || fieldNumber > 4)
+        return {};
+    return fields[fieldNumber - 1]->text();
+}
+
+QString Main::labelCaption(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(Label1.size()))
+        return {};
+    return Label1[index]->text();
+}
+
+void Main::setLabelCaption(int index, const QString &caption)
+{
+    if (index < 0 || index >= static_cast<int>(Label1.size()))
+        return;
+    Label1[index]->setText(caption);
+}
+
+void Main::cprint(const QString &t, ConstByteSpan s, ByteCount n)
+{
+    TrafficLog::cprint(*Text5, t, s, n);
+}
+
+void Main::logline(const QString &line)
+{
+    TrafficLog::appendAtEnd(*Text5, line + QStringLiteral("\r\n"));
+}
+
+void Main::Command1_Click()
+{
+    try {
+        DMX::openport(commport, speed, *MSComm1);
+    } catch (const LinkError &error) {
+        dialogs_.warn(openFailureMessage(error, listedSerialPorts()));
+    }
+}
+
+void Main::Command2_Click(int index)
+{
+    Commands::runcommand(index, *this, *MSComm1);
+}
+
+void Main::Command3_Click()
+{
+    QCoreApplication::quit();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "console/dialogs.h"
+#include "link/comm_port.h"
+#include "link/console_fields.h"
+#include "link/port_object.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The one window: the buttons that open the port and run the commands, the
+// entry fields they read, the labels they set and the traffic log.
+class Main final : public QWidget, public ConsoleFields {
+    Q_OBJECT
+public:
+    // Client area in twips; the controls are laid out in twips too.
+    static constexpr int clientWidthTwips = 6585;
+    static constexpr int clientHeightTwips = 7965;
+
+    Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> port, Dialogs &dialogs);
+    ~Main() override;
+
+    const CommPort commport;
+    const std::int16_t speed;
+
+    // ConsoleFields
+    QString entryText(int fieldNumber) const override;
+    QString labelCaption(int index) const override;
+    void setLabelCaption(int index, const QString &caption) override;
+    void cprint(const QString &t, ConstByteSpan s, ByteCount n) override;
+    void logline(const QString &line) override;
+
+    PortObject &port() { return *MSComm1; }
+
+    // Button actions, also reachable by their access keys.
+    void Command1_Click();
+    void Command2_Click(int index);
+    void Command3_Click();
+
+private:
+    QPushButton *addButton(const char *name, const QString &caption, QRect twips);
+    QLabel *addLabel(const char *name, const QString &caption, QRect twips);
+    QLineEdit *addEntry(const char *name, const QString &text, const QString &accessibleName, QRect twips);
+    QRect toPixels(QRect twips) const;
+    void applyTabOrder();
+
+    std::unique_ptr<PortObject> MSComm1;
+    Dialogs &dialogs_;
+
+    QPushButton *Command1 = nullptr;
+    std::array<QPushButton *, 6> Command2{};
+    QPushButton *Command3 = nullptr;
+    std::array<QLabel *, 8> Label1{};
+    QLineEdit *Text1 = nullptr;
+    QLineEdit *Text2 = nullptr;
+    QLineEdit *Text3 = nullptr;
+    QLineEdit *Text4 = nullptr;
+    QPlainTextEdit *Text5 = nullptr;
+};

@@ -1,0 +1,43 @@
+#include "link/comm_port.h"
+
+#include "link/entry_number.h"
+
+std::optional<CommPort> CommPort::fromAnswer(const QString &answer)
+{
+    if (isWholeNumberText(answer)) {
+        if (const auto number = wholeNumber16(answer))
+            return CommPort(*number);
+        return std::nullopt;
+    }
+    if (answer.trimmed().isEmpty())
+        return std::nullopt;
+    return CommPort(answer.trimmed());
+}
+
+std::optional<std::int16_t> CommPort::number() const
+{
+    if (const auto *n = std::get_if<std::int16_t>(&value_))
+        return *n;
+    return std::nullopt;
+}
+
+QString CommPort::devicePath() const
+{
+    if (const auto *device = std::get_if<QString>(&value_))
+        return *device;
+    const int n = std::get<std::int16_t>(value_);
+    if (n < 1)
+        return {};
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(n);
+#else
+    return QStringLiteral("/dev/ttyS%1").arg(n - 1);
+#endif
+}
+
+QString CommPort::toString() const
+{
+    if (const auto *device = std::get_if<QString>(&value_))
+        return *device;
+    return QString::number(std::get<std::int16_t>(value_));
+}

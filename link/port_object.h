@@ -1,0 +1,35 @@
+#pragma once
+
+#include "link/comm_port.h"
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// The serial port as the link uses it: open state, which port, the line
+// settings string ("9600,n,8,2"), one character out, whatever has come in.
+// Every failure is thrown as a LinkError.
+class PortObject {
+public:
+    virtual ~PortObject() = default;
+
+    virtual bool portOpen() const = 0;
+    virtual void open() = 0;
+
+    virtual CommPort commPort() const = 0;
+    virtual void setCommPort(const CommPort &port) = 0;
+
+    virtual QString settings() const = 0;
+    virtual void setSettings(const QString &settings) = 0;
+
+    // Hands one character to the line at once.
+    virtual void output(char c) = 0;
+
+    // The characters received and not yet read, possibly none; never blocks.
+    virtual QByteArray input() = 0;
+
+    // Sleeps until input is waiting or the deadline has passed, whichever is first.
+    virtual void waitForInput(Deadline deadline) = 0;
+};

@@ -1,0 +1,64 @@
+#include "link/serial_link.h"
+
+#include <algorithm>
+#include <limits>
+#include <thread>
+
+namespace DMX {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Sleeps until the clock is strictly past the deadline.
+void pauseUntilAfter(Deadline deadline)
+{
+    while (Clock::now() <= deadline)
+        std::this_thread::sleep_until(deadline + std::chrono::microseconds(1));
+}
+
+} // namespace
+
+void openport(const CommPort &commport, std::int16_t speed, PortObject &port)
+{
+    if (port.portOpen())
+        return;
+    port.setCommPort(commport);
+    port.setSettings(speed == 1 ? QStringLiteral("19200,n,8,2") : QStringLiteral("9600,n,8,2"));
+    port.open();
+}
+
+void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port)
+{
+    const auto count = std::min<std::size_t>(std::max<ByteCount>(n, 0), s.size());
+    for (std::size_t i = 0; i < count; ++i)
+        port.output(static_cast<char>(s[i] & 0xFF));
+    pauseUntilAfter(Clock::now() + sendPause);
+}
+
+void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped)
+{
+    const Deadline deadline = Clock::now() + receiveWindow;
+    const std::size_t room = std::min<std::size_t>(s.size(), std::numeric_limits<ByteCount>::max());
+    std::size_t i = 0;
+    dropped = 0;
+    for (;;) {
+        for (const char c : port.input()) {
+            if (i < room)
+                s[i++] = static_cast<unsigned char>(c);
+            else
+                ++dropped;
+        }
+        if (dropped > 0 || Clock::now() > deadline || i >= static_cast<std::size_t>(std::max<ByteCount>(n, 0)))
+            break;
+        port.waitForInput(deadline);
+    }
+    n = static_cast<ByteCount>(i);
+}
+
+int discardinput(PortObject &port)
+{
+    return static_cast<int>(port.input().size());
+}
+
+} // namespace DMX

@@ -1,0 +1,34 @@
+#pragma once
+// DMX: the three operations through which the program talks to the board.
+// They know bytes, counts and a port, nothing of what the bytes mean.
+
+#include "link/byte_buffer.h"
+#include "link/comm_port.h"
+#include "link/port_object.h"
+
+#include <chrono>
+
+namespace DMX {
+
+inline constexpr auto sendPause = std::chrono::milliseconds(50);
+inline constexpr auto receiveWindow = std::chrono::seconds(1);
+
+// Opens the port with speed choice 1 meaning 19200 baud and anything else
+// 9600, 8 data bits, no parity, 2 stop bits. A port already open is left
+// exactly as it is.
+void openport(const CommPort &commport, std::int16_t speed, PortObject &port);
+
+// Writes entries 0..n-1 one character at a time, then pauses 0.05 s (also
+// when nothing was written).
+void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port);
+
+// Collects up to n bytes within one second of the call into s from index 0;
+// on return n holds the number stored. Everything one read brings is kept, so
+// n may come back larger than asked. Bytes that do not fit in s are counted in
+// dropped, and collection stops there.
+void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped);
+
+// Reads and throws away whatever is waiting on the line; returns how much.
+int discardinput(PortObject &port);
+
+} // namespace DMX
