@@ -1,0 +1,104 @@
+#include "fake_port.h"
+
+#include <algorithm>
+#include <thread>
+
+void FakePort::expect(const QByteArray &frame, const QByteArray &reply, ms delay)
+{
+    expected_.push_back({frame, reply, delay});
+}
+
+void FakePort::arrive(const QByteArray &bytes, ms delay)
+{
+    const Arrival arrival{Clock::now() + delay, bytes};
+    const auto later = std::upper_bound(arrivals_.begin(), arrivals_.end(), arrival.at,
+                                        [](Clock::time_point at, const Arrival &a) { return at < a.at; });
+    arrivals_.insert(later, arrival);
+}
+
+void FakePort::failOpen(LinkError::Kind kind, const QString &reason)
+{
+    openFailure_.emplace(kind, reason);
+}
+
+void FakePort::loseAfterOutputs(int characters) { outputsBeforeLoss_ = characters; }
+
+void FakePort::loseOnInput() { loseOnInput_ = true; }
+
+void FakePort::open()
+{
+    calls << QStringLiteral("open");
+    if (openFailure_)
+        throw LinkError(openFailure_->first, port_.devicePath(), openFailure_->second);
+    open_ = true;
+}
+
+void FakePort::setCommPort(const CommPort &port)
+{
+    calls << QStringLiteral("port ") + port.toString();
+    port_ = port;
+}
+
+void FakePort::setSettings(const QString &settings)
+{
+    calls << QStringLiteral("settings ") + settings;
+    settings_ = settings;
+}
+
+void FakePort::lose()
+{
+    open_ = false;
+    throw LinkError(LinkError::Kind::DeviceLost, port_.devicePath(), QStringLiteral("the device hung up"));
+}
+
+void FakePort::output(char c)
+{
+    if (!open_)
+        throw LinkError(LinkError::Kind::NotOpen, port_.devicePath(), QString());
+    if (outputsBeforeLoss_ == 0)
+        lose();
+    if (outputsBeforeLoss_ > 0)
+        --outputsBeforeLoss_;
+    written.append(c);
+    writeTimes.push_back(Clock::now());
+    frameSoFar_.append(c);
+    if (expected_.empty()) {
+        unexpected_.append(c);
+        frameSoFar_.clear();
+        return;
+    }
+    const Expectation &next = expected_.front();
+    if (frameSoFar_ == next.frame) {
+        arrive(next.reply, next.delay);
+        expected_.pop_front();
+        frameSoFar_.clear();
+    } else if (!next.frame.startsWith(frameSoFar_)) {
+        unexpected_.append(frameSoFar_);
+        frameSoFar_.clear();
+    }
+}
+
+QByteArray FakePort::input()
+{
+    if (!open_)
+        throw LinkError(LinkError::Kind::NotOpen, port_.devicePath(), QString());
+    ++inputCalls;
+    if (loseOnInput_)
+        lose();
+    QByteArray due;
+    const auto now = Clock::now();
+    while (!arrivals_.empty() && arrivals_.front().at <= now) {
+        due += arrivals_.front().bytes;
+        arrivals_.pop_front();
+    }
+    return due;
+}
+
+void FakePort::waitForInput(Deadline deadline)
+{
+    ++waitCalls;
+    auto until = deadline + std::chrono::microseconds(1);
+    if (!arrivals_.empty() && arrivals_.front().at < until)
+        until = arrivals_.front().at;
+    std::this_thread::sleep_until(until);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// A scripted stand-in for the serial port: it records what the link does to
+// it and answers frames with the replies a test queued.
+
+#include "link/link_error.h"
+#include "link/port_object.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <vector>
+
+class FakePort final : public PortObject {
+public:
+    using Clock = std::chrono::steady_clock;
+    using ms = std::chrono::milliseconds;
+
+    // When the bytes written since the last answered frame equal `frame`,
+    // `reply` arrives `delay` later, in one piece.
+    void expect(const QByteArray &frame, const QByteArray &reply, ms delay = ms(0));
+    // Bytes that arrive `delay` from now, whatever was sent.
+    void arrive(const QByteArray &bytes, ms delay = ms(0));
+
+    void failOpen(LinkError::Kind kind, const QString &reason);
+    // The line goes away after this many more characters have been written.
+    void loseAfterOutputs(int characters);
+    // The line goes away at the next read.
+    void loseOnInput();
+    void setOpen(bool open) { open_ = open; }
+
+    // What happened, in order: "port 3", "settings 9600,n,8,2", "open".
+    QStringList calls;
+    QByteArray written;
+    std::vector<Clock::time_point> writeTimes;
+    int inputCalls = 0;
+    int waitCalls = 0;
+
+    // Every expected frame was sent, nothing else.
+    bool scriptUsedUp() const { return expected_.empty() && unexpected_.isEmpty(); }
+    QByteArray unexpectedBytes() const { return unexpected_; }
+
+    // PortObject
+    bool portOpen() const override { return open_; }
+    void open() override;
+    CommPort commPort() const override { return port_; }
+    void setCommPort(const CommPort &port) override;
+    QString settings() const override { return settings_; }
+    void setSettings(const QString &settings) override;
+    void output(char c) override;
+    QByteArray input() override;
+    void waitForInput(Deadline deadline) override;
+
+private:
+    struct Expectation {
+        QByteArray frame;
+        QByteArray reply;
+        ms delay;
+    };
+    struct Arrival {
+        Clock::time_point at;
+        QByteArray bytes;
+    };
+
+    [[noreturn]] void lose();
+
+    bool open_ = false;
+    CommPort port_;
+    QString settings_ = QStringLiteral("9600,n,8,1");
+    std::optional<std::pair<LinkError::Kind, QString>> openFailure_;
+    int outputsBeforeLoss_ = -1;
+    bool loseOnInput_ = false;
+    std::deque<Expectation> expected_;
+    std::deque<Arrival> arrivals_;
+    QByteArray frameSoFar_;
+    QByteArray unexpected_;
+};

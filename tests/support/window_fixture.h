@@ -1,0 +1,31 @@
+#pragma once
+// A main window on a scripted port, with what the tests read from it.
+
+#include "console/main_window.h"
+#include "console/traffic_log.h"
+#include "fake_port.h"
+#include "scripted_dialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+struct WindowFixture {
+    explicit WindowFixture(CommPort commport = CommPort(std::int16_t(1)), std::int16_t speed = 0)
+        : window(commport, speed, std::unique_ptr<PortObject>(fakeOwned), dialogs)
+    {
+    }
+
+    FakePort &port() { return *fake; }
+    QPlainTextEdit &log() { return *window.findChild<QPlainTextEdit *>("Text5"); }
+    QString logText() { return TrafficLog::text(log()); }
+    QLineEdit &entry(int number) { return *window.findChild<QLineEdit *>(QStringLiteral("Text%1").arg(number)); }
+    QString label(int index) { return window.findChild<QLabel *>(QStringLiteral("Label1_%1").arg(index))->text(); }
+    QPushButton &button(const QString &name) { return *window.findChild<QPushButton *>(name); }
+
+    ScriptedDialogs dialogs;
+    FakePort *fakeOwned = new FakePort; // handed to the window, which owns it
+    FakePort *fake = fakeOwned;
+    Main window;
+};

@@ -1,0 +1,173 @@
+// The real port over a pseudo-terminal served by the simulated board: every
+// frame gets its answer, the line is set up as asked, and every way the
+// device can fail reaches the caller as a LinkError.
+
+#include "board_process.h"
+#include "link/link_error.h"
+#include "link/qt_serial_port.h"
+#include "link/serial_link.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray bytes;
+    for (int v : values)
+        bytes.append(char(v));
+    return bytes;
+}
+
+// One exchange the way the program makes it; returns what came back.
+QByteArray exchange(PortObject &port, const QByteArray &frame, int expected)
+{
+    ByteBuffer<5> sendbuf{};
+    for (int i = 0; i < frame.size(); ++i)
+        sendbuf[i] = static_cast<unsigned char>(frame[i]);
+    ByteBuffer<2001> recbuf{};
+    ByteCount n = static_cast<ByteCount>(expected);
+    int dropped = 0;
+    DMX::sendbytes(sendbuf, static_cast<ByteCount>(frame.size()), port);
+    DMX::getbytes(recbuf, n, port, dropped);
+    QByteArray reply;
+    for (int i = 0; i < n; ++i)
+        reply.append(char(recbuf[i]));
+    return reply;
+}
+
+LinkError::Kind openFailureKind(const CommPort &where)
+{
+    QtSerialPort port;
+    try {
+        DMX::openport(where, 0, port);
+    } catch (const LinkError &error) {
+        return error.kind();
+    }
+    return LinkError::Kind::OpenFailed;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(LinkError::Kind)
+
+class LinkPtyTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyFrameIsAnsweredAtTheChosenSpeed_data()
+    {
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("9600") << 0 << "9600 8N2";
+        QTest::newRow("19200") << 1 << "19200 8N2";
+    }
+    void everyFrameIsAnsweredAtTheChosenSpeed()
+    {
+        QFETCH(int, speed);
+        QFETCH(QString, line);
+        BoardProcess board;
+        QVERIFY(board.started());
+        QtSerialPort port;
+        DMX::openport(CommPort(board.device()), static_cast<std::int16_t>(speed), port);
+
+        QByteArray readData(513, '\0');
+        readData[300] = char(128);
+        const struct {
+            QByteArray frame;
+            int expected;
+            QByteArray reply;
+        } exchanges[] = {
+            {bytesOf({1, 1, 44, 128}), 2, bytesOf({1, 128})},
+            {bytesOf({3, 7}), 1, bytesOf({3})},
+            {bytesOf({4}), 513, readData},
+            {bytesOf({5}), 1, bytesOf({7})},
+            {bytesOf({2, 1}), 1, bytesOf({2})},
+            {bytesOf({6}), 2, bytesOf({0, 1})},
+            {bytesOf({4}), 257, readData.left(257)},
+        };
+        for (const auto &e : exchanges)
+            QCOMPARE(exchange(port, e.frame, e.expected), e.reply);
+
+        QVERIFY(board.waitForLines("frame", 7));
+        for (const QString &frame : board.lines("frame"))
+            QVERIFY2(frame.endsWith(QStringLiteral("| ") + line), qPrintable(frame));
+    }
+
+    void openFailuresAreNamed()
+    {
+        QTemporaryDir dir;
+        QFile regular(dir.filePath("notes.txt"));
+        QVERIFY(regular.open(QIODevice::WriteOnly));
+        regular.close();
+
+        QCOMPARE(openFailureKind(CommPort(dir.filePath("missing"))), LinkError::Kind::NoSuchDevice);
+        QCOMPARE(openFailureKind(CommPort(dir.path())), LinkError::Kind::NotSerialPort);
+        QCOMPARE(openFailureKind(CommPort(regular.fileName())), LinkError::Kind::NotSerialPort);
+        QCOMPARE(openFailureKind(CommPort(QStringLiteral("/dev/null"))), LinkError::Kind::NotSerialPort);
+        QCOMPARE(openFailureKind(CommPort(std::int16_t(0))), LinkError::Kind::NoSuchDevice);
+        QCOMPARE(openFailureKind(CommPort(std::int16_t(32000))), LinkError::Kind::NoSuchDevice);
+
+        BoardProcess board;
+        QtSerialPort holder;
+        DMX::openport(CommPort(board.device()), 0, holder);
+        QCOMPARE(openFailureKind(CommPort(board.device())), LinkError::Kind::Busy);
+    }
+
+    void errorMessagesNameTheDeviceAndTheReason()
+    {
+        QtSerialPort port;
+        try {
+            DMX::openport(CommPort(QStringLiteral("/dev/q417-nothing-here")), 0, port);
+            QFAIL("opened a device that does not exist");
+        } catch (const LinkError &error) {
+            QVERIFY2(error.message().contains("/dev/q417-nothing-here"), qPrintable(error.message()));
+            QVERIFY2(error.message().contains("No such file or directory"), qPrintable(error.message()));
+        }
+    }
+
+    void inputAndOutputNeedAnOpenPort()
+    {
+        QtSerialPort port;
+        port.setCommPort(CommPort(QStringLiteral("/dev/ttyS0")));
+        try {
+            port.output('\x05');
+            QFAIL("wrote to a closed port");
+        } catch (const LinkError &error) {
+            QCOMPARE(error.kind(), LinkError::Kind::NotOpen);
+        }
+        QVERIFY_THROWS_EXCEPTION(LinkError, port.input());
+    }
+
+    void aHangUpIsAnErrorAndTheDeviceCanBeOpenedAgain()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("q417");
+        QtSerialPort port;
+        {
+            BoardProcess board({"--link", link, "--fast", "--hangup-after", "1"});
+            QVERIFY(board.started());
+            DMX::openport(CommPort(link), 1, port);
+            QCOMPARE(exchange(port, bytesOf({5}), 1), bytesOf({0}));
+            try {
+                exchange(port, bytesOf({4}), 513);
+                QFAIL("the hang-up went unnoticed");
+            } catch (const LinkError &error) {
+                QCOMPARE(error.kind(), LinkError::Kind::DeviceLost);
+                QVERIFY2(error.message().contains(link), qPrintable(error.message()));
+            }
+            QVERIFY(!port.portOpen());
+            QVERIFY(board.waitForExit());
+        }
+        BoardProcess again({"--link", link, "--fast"});
+        QVERIFY(again.started());
+        DMX::openport(CommPort(link), 1, port);
+        QVERIFY(port.portOpen());
+        QCOMPARE(exchange(port, bytesOf({6}), 2), bytesOf({0, 2}));
+    }
+};
+
+QTEST_GUILESS_MAIN(LinkPtyTest)
+#include "test_link_pty.moc"
