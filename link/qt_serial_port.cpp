@@ -20,6 +20,12 @@ constexpr qint64 qtReadBufferLimit = 4096;
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+bool hungUp(int fd)
+{
+    pollfd state{fd, POLLIN, 0};
+    return ::poll(&state, 1, 0) == 1 && (state.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 // A device name without a path is looked up in /dev, as QSerialPort does.
 QString systemLocation(const QString &name)
 {
@@ -215,8 +221,11 @@ QByteArray QtSerialPort::input()
             continue;
         if (n < 0 && errno == EAGAIN)
             return received;
-        // End of file or an error: the other end has gone. Whatever arrived
-        // before still belongs to this read.
+        // A raw line answers "nothing waiting" with 0, and so does a line
+        // that has hung up: only poll can tell the two apart.
+        if (n == 0 && !hungUp(fd))
+            return received;
+        // Whatever arrived before the line went away still belongs to this read.
         if (!received.isEmpty())
             return received;
         lose(n == 0 ? QStringLiteral("the device hung up") : systemReason(errno));

@@ -23,7 +23,7 @@ void FakePort::failOpen(LinkError::Kind kind, const QString &reason)
 
 void FakePort::loseAfterOutputs(int characters) { outputsBeforeLoss_ = characters; }
 
-void FakePort::loseOnInput() { loseOnInput_ = true; }
+void FakePort::loseOnInput(int readsBefore) { readsBeforeLoss_ = readsBefore; }
 
 void FakePort::open()
 {
@@ -55,8 +55,10 @@ void FakePort::output(char c)
 {
     if (!open_)
         throw LinkError(LinkError::Kind::NotOpen, port_.devicePath(), QString());
-    if (outputsBeforeLoss_ == 0)
+    if (outputsBeforeLoss_ == 0) {
+        outputsBeforeLoss_ = -1;
         lose();
+    }
     if (outputsBeforeLoss_ > 0)
         --outputsBeforeLoss_;
     written.append(c);
@@ -83,8 +85,12 @@ QByteArray FakePort::input()
     if (!open_)
         throw LinkError(LinkError::Kind::NotOpen, port_.devicePath(), QString());
     ++inputCalls;
-    if (loseOnInput_)
+    if (readsBeforeLoss_ == 0) {
+        readsBeforeLoss_ = -1;
         lose();
+    }
+    if (readsBeforeLoss_ > 0)
+        --readsBeforeLoss_;
     QByteArray due;
     const auto now = Clock::now();
     while (!arrivals_.empty() && arrivals_.front().at <= now) {

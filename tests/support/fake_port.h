@@ -27,8 +27,8 @@ public:
     void failOpen(LinkError::Kind kind, const QString &reason);
     // The line goes away after this many more characters have been written.
     void loseAfterOutputs(int characters);
-    // The line goes away at the next read.
-    void loseOnInput();
+    // The line goes away at a read, after this many reads that still work.
+    void loseOnInput(int readsBefore = 0);
     void setOpen(bool open) { open_ = open; }
 
     // What happened, in order: "port 3", "settings 9600,n,8,2", "open".
@@ -71,7 +71,7 @@ private:
     QString settings_ = QStringLiteral("9600,n,8,1");
     std::optional<std::pair<LinkError::Kind, QString>> openFailure_;
     int outputsBeforeLoss_ = -1;
-    bool loseOnInput_ = false;
+    int readsBeforeLoss_ = -1;
     std::deque<Expectation> expected_;
     std::deque<Arrival> arrivals_;
     QByteArray frameSoFar_;
