@@ -17,5 +17,8 @@ int main(int argc, char *argv[])
 
     Main window(answers->commport, answers->speed, std::make_unique<QtSerialPort>(), dialogs);
     window.show();
+    // Take the keyboard at once, so that the focus is on "open" even where no
+    // window manager hands it over.
+    window.activateWindow();
     return QApplication::exec();
 }

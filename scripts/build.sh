@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing and builds the tester, the simulated board, the
+# tests and the benchmarks.
+#   scripts/build.sh              -> build/
+#   scripts/build.sh --sanitize   -> build-sanitize/ (AddressSanitizer + UBSan)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=build
+cmake_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ "${1:-}" = "--sanitize" ]; then
+  build_dir=build-sanitize
+  cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DQ417_SANITIZE=ON)
+fi
+
+bash scripts/install-deps.sh
+cmake -S . -B "$build_dir" "${cmake_args[@]}" >/dev/null
+cmake --build "$build_dir" -j "$(nproc)"

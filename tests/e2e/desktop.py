@@ -1,0 +1,208 @@
+"""Drives the real program in a real X server the way an operator would: keys
+through xdotool, and what is on screen read back through the accessibility
+interface (AT-SPI). Used by the end-to-end scenarios."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(what, probe, timeout=10.0):
+    """Polls probe() until it returns something true; returns that."""
+    end = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+class Desktop:
+    def __init__(self, build_dir):
+        self.build = os.path.abspath(build_dir)
+        self.work = tempfile.mkdtemp(prefix="q417-e2e-")
+        self.processes = []
+        self.start_x()
+        # Wake the accessibility bus before any program starts, so that the
+        # program finds it and offers its controls there.
+        pyatspi.Registry.getDesktop(0)
+
+    def start_x(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.processes.append(xvfb)
+        display = os.read(read_end, 64).decode().strip()
+        os.close(read_end)
+        check(display, "Xvfb gave no display")
+        os.environ["DISPLAY"] = ":" + display
+        os.environ["QT_QPA_PLATFORM"] = "xcb"
+        os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        os.environ.pop("WAYLAND_DISPLAY", None)
+
+    def close(self):
+        for p in reversed(self.processes):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    # --- programs -------------------------------------------------------
+
+    def start_board(self, *options):
+        out = open(os.path.join(self.work, "board.out"), "w+")
+        board = subprocess.Popen([os.path.join(self.build, "q417-board"), *options], stdout=out,
+                                 stderr=subprocess.STDOUT)
+        self.processes.append(board)
+        board.out_path = out.name
+        board.device = wait_for("the board's device", lambda: first_line(out.name))
+        return board
+
+    def start_app(self, wrapper=()):
+        log = open(os.path.join(self.work, "app.log"), "w")
+        app = subprocess.Popen([*wrapper, os.path.join(self.build, "q417-test")], stdout=log,
+                               stderr=subprocess.STDOUT)
+        self.processes.append(app)
+        app.log_path = log.name
+        return app
+
+    # --- what is on screen ----------------------------------------------
+
+    def application(self, name="q417-test"):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == name:
+                return app
+        return None
+
+    def windows(self):
+        app = self.application()
+        if app is None:
+            return []
+        shown = []
+        for i in range(app.childCount):
+            w = app.getChildAtIndex(i)
+            if w is not None and w.getState().contains(pyatspi.STATE_SHOWING):
+                shown.append(w)
+        return shown
+
+    def window(self, role, name=None, timeout=10.0):
+        def probe():
+            for w in self.windows():
+                if w.getRoleName() == role and (name is None or w.name == name):
+                    return w
+            return None
+        return wait_for("a %s %s" % (role, name or ""), probe, timeout)
+
+    def focus_window(self, title):
+        ids = wait_for("X window " + title, lambda: xdotool_out("search", "--onlyvisible", "--name", title))
+        subprocess.run(["xdotool", "windowfocus", "--sync", ids.split()[0]], check=True)
+        time.sleep(0.1)
+
+    def keys(self, *keys):
+        subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+
+    def answer(self, title, prompt, text):
+        """Answers a start-up prompt, replacing its default."""
+        dialog = self.window("dialog")
+        check(any(c.name == prompt for c in descendants(dialog, "label")),
+              "expected the prompt %r, found %r" % (prompt, [c.name for c in descendants(dialog, "label")]))
+        self.focus_window(title)
+        self.keys("ctrl+a", "BackSpace")
+        if text:
+            self.type(text)
+        self.keys("Return")
+        wait_for("the prompt to close", lambda: dialog_gone(self, dialog))
+
+    def screenshot(self, name):
+        path = os.path.join(self.build, name)
+        subprocess.run(["import", "-window", "root", path], check=True)
+        print("screenshot:", path)
+
+
+def dialog_gone(desktop, dialog):
+    try:
+        return not dialog.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return True
+
+
+def descendants(node, role=None):
+    found = []
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is None:
+            continue
+        if role is None or child.getRoleName() == role:
+            found.append(child)
+        found.extend(descendants(child, role))
+    return found
+
+
+def control(window, role, name):
+    for c in descendants(window, role):
+        if c.name == name:
+            return c
+    raise Failure("no %s named %r" % (role, name))
+
+
+def text_of(accessible):
+    return accessible.queryText().getText(0, -1)
+
+
+def first_line(path):
+    with open(path) as f:
+        line = f.readline()
+    return line.strip() if line.endswith("\n") else None
+
+
+def board_lines(board, word):
+    with open(board.out_path) as f:
+        return [l.rstrip("\n") for l in f if l.startswith(word + " ") or l.strip() == word]
+
+
+def xdotool_out(*args):
+    r = subprocess.run(["xdotool", *args], capture_output=True, text=True)
+    return r.stdout.strip()
+
+
+def run(scenarios):
+    """Runs each named scenario in a fresh X server; exits non-zero on failure."""
+    build = sys.argv[1]
+    chosen = sys.argv[2:] or list(scenarios)
+    failed = 0
+    for name in chosen:
+        desktop = Desktop(build)
+        try:
+            scenarios[name](desktop)
+            print("PASS", name)
+        except Exception as e:  # report every scenario, then fail the run
+            failed += 1
+            print("FAIL", name + ":", e)
+        finally:
+            desktop.close()
+    print("%d passed, %d failed" % (len(chosen) - failed, failed))
+    sys.exit(1 if failed else 0)
