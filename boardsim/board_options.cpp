@@ -19,7 +19,8 @@ const char *const usage =
     "  --extra-bytes N     add N bytes (value 238) to every answer\n"
     "  --byte-delay MS     wait MS milliseconds before each byte of an answer\n"
     "  --flood N           answer every frame with N bytes instead\n"
-    "  --hangup-after N    answer N frames, then hang up halfway through the next answer\n";
+    "  --hangup-after N    answer N frames, then hang up halfway through the next answer\n"
+    "  --fault-frames N    apply the faults to the first N frames only, then answer normally\n";
 
 bool readCount(const char *text, int &out)
 {
@@ -70,6 +71,9 @@ std::optional<BoardOptions> parseBoardOptions(int argc, char **argv)
                 return std::nullopt;
         } else if (!std::strcmp(arg, "--hangup-after")) {
             if (!count(options.hangupAfter))
+                return std::nullopt;
+        } else if (!std::strcmp(arg, "--fault-frames")) {
+            if (!count(options.faultFrames))
                 return std::nullopt;
         } else {
             std::fprintf(stderr, "q417-board: unknown option %s\n%s", arg, usage);

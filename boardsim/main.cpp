@@ -89,22 +89,15 @@ private:
             + (settings.is8N2() ? "" : " (expected 8N2)"));
         ++framesSeen_;
 
-        if (options_.flood > 0) {
-            reply.resize(static_cast<std::size_t>(options_.flood));
-            for (std::size_t i = 0; i < reply.size(); ++i)
-                reply[i] = static_cast<std::uint8_t>(i);
-        }
-        if (options_.shortReply && !reply.empty())
-            reply.pop_back();
-        reply.insert(reply.end(), static_cast<std::size_t>(options_.extraBytes), 238);
-        if (options_.noReply)
-            reply.clear();
+        const bool faulty = options_.faultFrames < 0 || framesSeen_ <= options_.faultFrames;
+        if (faulty)
+            spoil(reply);
 
         const bool hangUpNow = options_.hangupAfter >= 0 && framesSeen_ > options_.hangupAfter;
         if (hangUpNow)
             reply.resize(reply.size() / 2);
         if (!reply.empty()) {
-            const bool delivered = send(reply, settings.baud);
+            const bool delivered = send(reply, settings.baud, faulty);
             say((delivered ? "reply " : "undelivered ") + listBytes(reply));
         }
         if (hangUpNow) {
@@ -115,16 +108,31 @@ private:
         return true;
     }
 
-    // Paces the answer the way the real line would: 11 bit times per byte.
-    bool send(const Bytes &reply, int baud)
+    void spoil(Bytes &reply) const
     {
-        if (options_.byteDelayMs == 0 && (options_.fast || baud <= 0))
+        if (options_.flood > 0) {
+            reply.resize(static_cast<std::size_t>(options_.flood));
+            for (std::size_t i = 0; i < reply.size(); ++i)
+                reply[i] = static_cast<std::uint8_t>(i);
+        }
+        if (options_.shortReply && !reply.empty())
+            reply.pop_back();
+        reply.insert(reply.end(), static_cast<std::size_t>(options_.extraBytes), 238);
+        if (options_.noReply)
+            reply.clear();
+    }
+
+    // Paces the answer the way the real line would: 11 bit times per byte.
+    bool send(const Bytes &reply, int baud, bool faulty)
+    {
+        const int byteDelayMs = faulty ? options_.byteDelayMs : 0;
+        if (byteDelayMs == 0 && (options_.fast || baud <= 0))
             return line_.write(reply.data(), reply.size());
         const auto byteTime = std::chrono::nanoseconds(
             options_.fast || baud <= 0 ? 0 : 11'000'000'000LL / baud);
         auto due = Clock::now();
         for (const std::uint8_t byte : reply) {
-            due += byteTime + std::chrono::milliseconds(options_.byteDelayMs);
+            due += byteTime + std::chrono::milliseconds(byteDelayMs);
             std::this_thread::sleep_until(due);
             if (!line_.write(&byte, 1))
                 return false;

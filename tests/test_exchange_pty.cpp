@@ -1,51 +1,17 @@
 // The whole exchange through the real port: the window's buttons against
 // the simulated board on a pseudo-terminal.
 
-#include "board_process.h"
-#include "console/main_window.h"
-#include "console/traffic_log.h"
+#include "board_window.h"
 #include "link/commands.h"
-#include "link/qt_serial_port.h"
-#include "scripted_dialogs.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTest>
-
-namespace {
-
-struct Bench {
-    explicit Bench(std::int16_t speed, const QStringList &boardOptions = {})
-        : board(boardOptions)
-        , window(CommPort(board.device()), speed, std::make_unique<QtSerialPort>(), dialogs)
-    {
-    }
-    void type(int field, const QString &text) { window.findChild<QLineEdit *>(QStringLiteral("Text%1").arg(field))->setText(text); }
-    QString log() { return TrafficLog::text(*window.findChild<QPlainTextEdit *>("Text5")); }
-    // The values of the last "Rec" record.
-    QStringList lastReply()
-    {
-        const QStringList lines = log().split(QStringLiteral("\r\n"));
-        for (qsizetype i = lines.size() - 1; i > 0; --i)
-            if (lines[i - 1].startsWith(QStringLiteral("Rec ")))
-                return lines[i].split(u' ', Qt::SkipEmptyParts);
-        return {};
-    }
-
-    BoardProcess board;
-    ScriptedDialogs dialogs;
-    Main window;
-};
-
-} // namespace
 
 class ExchangePtyTest : public QObject {
     Q_OBJECT
 private slots:
     void channelValuesGoOutAndComeBack()
     {
-        Bench bench(1);
+        BoardWindow bench(1);
         QVERIFY(bench.board.started());
         bench.window.Command1_Click();
         QVERIFY2(bench.dialogs.messages.isEmpty(), qPrintable(bench.dialogs.messages.join("")));
@@ -79,7 +45,7 @@ private slots:
 
     void aSceneIsSetAndReadBack()
     {
-        Bench bench(0);
+        BoardWindow bench(0);
         bench.window.Command1_Click();
         bench.type(4, "12");
         bench.window.Command2_Click(Commands::Scene);
