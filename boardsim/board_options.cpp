@@ -20,7 +20,8 @@ const char *const usage =
     "  --byte-delay MS     wait MS milliseconds before each byte of an answer\n"
     "  --flood N           answer every frame with N bytes instead\n"
     "  --hangup-after N    answer N frames, then hang up halfway through the next answer\n"
-    "  --fault-frames N    apply the faults to the first N frames only, then answer normally\n";
+    "  --fault-frames N    apply the faults to the first N frames only, then answer normally\n"
+    "  --fault-every N     apply the faults to every N-th frame only\n";
 
 bool readCount(const char *text, int &out)
 {
@@ -75,6 +76,11 @@ std::optional<BoardOptions> parseBoardOptions(int argc, char **argv)
         } else if (!std::strcmp(arg, "--fault-frames")) {
             if (!count(options.faultFrames))
                 return std::nullopt;
+        } else if (!std::strcmp(arg, "--fault-every")) {
+            if (!count(options.faultEvery) || options.faultEvery == 0) {
+                std::fprintf(stderr, "q417-board: --fault-every needs a number above 0\n");
+                return std::nullopt;
+            }
         } else {
             std::fprintf(stderr, "q417-board: unknown option %s\n%s", arg, usage);
             return std::nullopt;

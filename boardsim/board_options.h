@@ -14,6 +14,7 @@ struct BoardOptions {
     int flood = 0;              // answer every frame with this many bytes instead
     int hangupAfter = -1;       // after this many frames, hang up halfway through the next answer
     int faultFrames = -1;       // the faults above apply to this many frames only (-1: to all)
+    int faultEvery = 1;         // ... and to every this-many-th frame among them
 };
 
 // The options, or nothing after printing why they were refused (or the help).

@@ -89,7 +89,8 @@ private:
             + (settings.is8N2() ? "" : " (expected 8N2)"));
         ++framesSeen_;
 
-        const bool faulty = options_.faultFrames < 0 || framesSeen_ <= options_.faultFrames;
+        const bool faulty = (options_.faultFrames < 0 || framesSeen_ <= options_.faultFrames)
+            && framesSeen_ % options_.faultEvery == 0;
         if (faulty)
             spoil(reply);
 

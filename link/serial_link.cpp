@@ -10,6 +10,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+std::chrono::microseconds sendPause = defaultSendPause;
+
 // Sleeps until the clock is strictly past the deadline.
 void pauseUntilAfter(Deadline deadline)
 {
@@ -18,6 +20,8 @@ void pauseUntilAfter(Deadline deadline)
 }
 
 } // namespace
+
+void setSendPause(std::chrono::microseconds pause) { sendPause = pause; }
 
 void openport(const CommPort &commport, std::int16_t speed, PortObject &port)
 {

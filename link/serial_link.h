@@ -10,8 +10,12 @@
 
 namespace DMX {
 
-inline constexpr auto sendPause = std::chrono::milliseconds(50);
+inline constexpr auto defaultSendPause = std::chrono::milliseconds(50);
 inline constexpr auto receiveWindow = std::chrono::seconds(1);
+
+// The pause after each frame. The program never changes it; soak runs and
+// benchmarks shorten it to put thousands of exchanges through in minutes.
+void setSendPause(std::chrono::microseconds pause);
 
 // Opens the port with speed choice 1 meaning 19200 baud and anything else
 // 9600, 8 data bits, no parity, 2 stop bits. A port already open is left

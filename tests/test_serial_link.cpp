@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(fake.writeTimes.size(), std::size_t(written.size())); // one output call per byte
         // The pause follows the last byte (or the call, when nothing was written).
         const auto pauseFrom = fake.writeTimes.empty() ? start : fake.writeTimes.back();
-        QVERIFY(end - pauseFrom > DMX::sendPause);
+        QVERIFY(end - pauseFrom > DMX::defaultSendPause);
     }
 
     void sendbytesSendsOnlyTheLowByteOfEachEntry()

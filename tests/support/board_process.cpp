@@ -1,17 +1,22 @@
 #include "board_process.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 BoardProcess::BoardProcess(const QStringList &options)
+    : report_(dir_.filePath(QStringLiteral("board.out")))
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setStandardOutputFile(report_.fileName());
     process_.start(QStringLiteral(Q417_BOARD_PATH), options);
     QElapsedTimer clock;
     clock.start();
     while (device_.isEmpty() && clock.elapsed() < 5000 && process_.state() != QProcess::NotRunning) {
-        collect(100);
+        collect();
         if (!lines_.isEmpty())
             device_ = lines_.takeFirst();
+        else
+            QThread::msleep(10);
     }
 }
 
@@ -25,11 +30,11 @@ BoardProcess::~BoardProcess()
     }
 }
 
-void BoardProcess::collect(int waitMs)
+void BoardProcess::collect()
 {
-    if (process_.state() != QProcess::NotRunning && process_.bytesAvailable() == 0)
-        process_.waitForReadyRead(waitMs);
-    partial_ += process_.readAllStandardOutput();
+    if (!report_.isOpen() && !report_.open(QIODevice::ReadOnly))
+        return;
+    partial_ += report_.readAll();
     qsizetype end;
     while ((end = partial_.indexOf('\n')) >= 0) {
         lines_ << QString::fromUtf8(partial_.left(end));
@@ -39,7 +44,7 @@ void BoardProcess::collect(int waitMs)
 
 QStringList BoardProcess::lines()
 {
-    collect(0);
+    collect();
     return lines_;
 }
 
@@ -59,7 +64,7 @@ bool BoardProcess::waitForLines(const QString &word, int count, int ms)
     while (lines(word).size() < count) {
         if (clock.elapsed() > ms)
             return false;
-        collect(50);
+        QThread::msleep(20);
     }
     return true;
 }
@@ -67,6 +72,6 @@ bool BoardProcess::waitForLines(const QString &word, int count, int ms)
 bool BoardProcess::waitForExit(int ms)
 {
     const bool ended = process_.state() == QProcess::NotRunning || process_.waitForFinished(ms);
-    collect(0);
+    collect();
     return ended;
 }

@@ -2,8 +2,10 @@
 // Runs q417-board for a test: starts it, learns its device path and reads
 // what it reports, one line per frame received and per answer sent.
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 class BoardProcess {
 public:
@@ -25,8 +27,12 @@ public:
     bool waitForExit(int ms = 5000);
 
 private:
-    void collect(int waitMs);
+    void collect();
 
+    // The board reports to a file, not a pipe: a pipe nobody drains during a
+    // long run would fill up and stall the board.
+    QTemporaryDir dir_;
+    QFile report_;
     QProcess process_;
     QString device_;
     QStringList lines_;
