@@ -1,3 +1,4 @@
+#include "console/application.h"
 #include "console/dialogs.h"
 #include "console/main_window.h"
 #include "console/startup.h"
@@ -8,7 +9,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("q417-test"));
+    prepareApplication(app);
 
     QtDialogs dialogs;
     const auto answers = askStartup(dialogs);

@@ -237,12 +237,18 @@ void QtSerialPort::waitForInput(Deadline deadline)
     requireOpen();
     if (port_.bytesAvailable() > 0)
         return;
+    // The system lets a long poll oversleep by a thousandth of its timeout
+    // (1 ms for the receive window), so a long wait stops a little short and
+    // a short one finishes it on time.
+    constexpr auto finalStretch = std::chrono::milliseconds(20);
     pollfd ready{static_cast<int>(port_.handle()), POLLIN, 0};
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         if (now > deadline)
             return;
-        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now) + std::chrono::microseconds(1);
+        auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now) + std::chrono::microseconds(1);
+        if (left > 2 * finalStretch)
+            left -= finalStretch;
         const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
                                static_cast<long>(left.count() % 1'000'000'000)};
         const int result = ::ppoll(&ready, 1, &timeout, nullptr);

@@ -57,6 +57,7 @@ private slots:
 
             const QString before = bench.log();
             bench.window.Command2_Click(index);
+            QCoreApplication::processEvents(); // the program's event loop between presses
             const QString after = bench.log();
             longest = std::max(longest, after.size());
 

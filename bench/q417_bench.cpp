@@ -1,0 +1,312 @@
+// Measures the tester against the simulated board and prints one table (also
+// written as CSV): exchange time against the wire's floor, CPU while waiting,
+// the cost of a log record, memory over a long run, and a pyserial peer doing
+// the same exchanges. It prints figures; it never fails on them.
+
+#include "board_window.h"
+#include "console/application.h"
+#include "link/commands.h"
+#include "link/serial_link.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int runs = 15;
+
+struct Stats {
+    double median = 0, min = 0, max = 0;
+};
+
+Stats statsOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    if (values.empty())
+        return {};
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A line of /proc/self/status in kibibytes ("VmRSS", "VmHWM").
+long statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+struct Row {
+    QString figure, detail;
+    Stats value;
+    QString unit, target;
+    bool met = true;
+};
+
+std::vector<Row> table;
+
+void add(const QString &figure, const QString &detail, Stats value, const QString &unit, const QString &target = {},
+         bool met = true)
+{
+    table.push_back({figure, detail, value, unit, target, met});
+    std::printf("  %-26s %-34s %10.3f %s\n", qPrintable(figure), qPrintable(detail), value.median, qPrintable(unit));
+    std::fflush(stdout);
+}
+
+struct Exchange {
+    const char *name;
+    int index;
+    int mode;        // channel mode set before, or -1
+    int replyBytes;  // as the board answers
+};
+
+const Exchange exchanges[] = {
+    {"data", Commands::Data, -1, 2},
+    {"channels", Commands::Channels, -1, 1},
+    {"scene", Commands::Scene, -1, 1},
+    {"read data 512", Commands::ReadData, 0, 513},
+    {"read data 256", Commands::ReadData, 1, 257},
+    {"read data 128", Commands::ReadData, 2, 129},
+    {"read scene no.", Commands::ReadScene, -1, 1},
+    {"read channels", Commands::ReadChannels, -1, 2},
+};
+
+struct Timed {
+    std::vector<double> wallMs, cpuMs;
+};
+
+Timed press(BoardWindow &bench, int index, int times)
+{
+    Timed t;
+    for (int i = 0; i < times; ++i) {
+        const double cpu0 = cpuSeconds();
+        const auto t0 = Clock::now();
+        bench.window.Command2_Click(index);
+        const auto t1 = Clock::now();
+        // After the handler the program is back in its event loop, where it
+        // draws the last line of the log; that belongs to the press's CPU.
+        QCoreApplication::processEvents();
+        t.wallMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        t.cpuMs.push_back((cpuSeconds() - cpu0) * 1000);
+    }
+    return t;
+}
+
+void setMode(BoardWindow &bench, int mode)
+{
+    bench.type(3, QString::number(mode));
+    bench.window.Command2_Click(Commands::Channels);
+}
+
+// Our read-data at 9600 baud, kept to compare with the peer.
+std::map<QString, Timed> ours;
+
+void exchangeTimes()
+{
+    std::printf("Exchange time against the floor (%d runs each)\n", runs);
+    for (const int speed : {0, 1}) {
+        const int baud = speed == 1 ? 19200 : 9600;
+        BoardWindow bench(static_cast<std::int16_t>(speed));
+        bench.window.show();
+        QCoreApplication::processEvents();
+        bench.window.Command1_Click();
+        for (const Exchange &e : exchanges) {
+            if (e.mode >= 0)
+                setMode(bench, e.mode);
+            const Timed t = press(bench, e.index, runs);
+            const double floorMs = std::max(50.0, e.replyBytes * 11.0 * 1000 / baud);
+            std::vector<double> overhead;
+            for (double w : t.wallMs)
+                overhead.push_back(w - floorMs);
+            const Stats o = statsOf(overhead);
+            const QString detail = QStringLiteral("%1 @%2 (floor %3 ms)").arg(e.name).arg(baud).arg(floorMs, 0, 'f', 1);
+            add("exchange time", detail, statsOf(t.wallMs), "ms");
+            add("  overhead", detail, o, "ms", "<= 2 ms median", o.median <= 2);
+            ours[QStringLiteral("%1 @%2").arg(e.name).arg(baud)] = t;
+        }
+        setMode(bench, 0);
+    }
+    BoardWindow silent(1, {"--no-reply"});
+    silent.window.show();
+    QCoreApplication::processEvents();
+    silent.window.Command1_Click();
+    const Timed t = press(silent, Commands::ReadScene, 5);
+    ours[QStringLiteral("silent @19200")] = t;
+    std::vector<double> overhead;
+    for (double w : t.wallMs)
+        overhead.push_back(w - 1050);
+    add("exchange time", "silent board (floor 1050 ms)", statsOf(t.wallMs), "ms");
+    const Stats o = statsOf(overhead);
+    add("  overhead", "silent board", o, "ms", "<= 2 ms median", o.median <= 2);
+    const Stats cpu = statsOf(t.cpuMs);
+    add("CPU while waiting", "silent exchange", cpu, "ms", "<= 3 ms", cpu.median <= 3);
+    const Stats readCpu = statsOf(ours["read data 512 @9600"].cpuMs);
+    add("CPU while waiting", "read data 513 bytes @9600", readCpu, "ms", "<= 15 ms", readCpu.median <= 15);
+}
+
+void logCost()
+{
+    std::printf("Cost of a log record\n");
+    ScriptedDialogs dialogs;
+    Main window(CommPort(std::int16_t(1)), 0, std::make_unique<QtSerialPort>(), dialogs);
+    window.show();
+    QCoreApplication::processEvents();
+    auto &log = *window.findChild<QPlainTextEdit *>("Text5");
+    ByteBuffer<2001> values{};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<ByteValue>(i % 256);
+    QString nearCut;
+    while (nearCut.size() < 30001 - 62)
+        nearCut += QString(60, u'7') + u'\n';
+    nearCut += QString(30001 - (nearCut.size() + nearCut.count(u'\n')), u'7');
+
+    std::vector<double> big, small;
+    for (int i = 0; i < 50; ++i) {
+        log.setPlainText(nearCut);
+        const auto t0 = Clock::now();
+        window.cprint(QStringLiteral("Rec"), values, 513);
+        big.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    for (int i = 0; i < 200; ++i) {
+        log.clear();
+        const auto t0 = Clock::now();
+        window.cprint(QStringLiteral("Send"), values, 4);
+        small.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::vector<double> paint;
+    for (int i = 0; i < 100; ++i) {
+        const double cpu0 = cpuSeconds();
+        log.viewport()->repaint();
+        paint.push_back((cpuSeconds() - cpu0) * 1000);
+    }
+    add("log repaint (CPU)", "the log drawn once, full", statsOf(paint), "ms");
+    const Stats b = statsOf(big);
+    add("log record", "513 values, log at 30001 (cut)", b, "ms", "<= 3 ms median", b.median <= 3);
+    add("log record", "4 values, empty log", statsOf(small), "ms");
+}
+
+void memory()
+{
+    std::printf("Memory over a long run (fast board, no pause)\n");
+    DMX::setSendPause(std::chrono::microseconds(0));
+    BoardWindow bench(1, {"--fast"});
+    bench.window.show();
+    QCoreApplication::processEvents();
+    bench.window.Command1_Click();
+    long after10 = 0;
+    for (int i = 1; i <= 10000; ++i) {
+        bench.window.Command2_Click(i % Commands::count);
+        QCoreApplication::processEvents();
+        if (i == 10)
+            after10 = statusKiB("VmHWM:");
+
+    }
+    const long after10000 = statusKiB("VmHWM:");
+    DMX::setSendPause(DMX::defaultSendPause);
+    add("peak resident memory", "after 10 exchanges", {after10 / 1024.0, after10 / 1024.0, after10 / 1024.0}, "MiB");
+    add("peak resident memory", "after 10000 exchanges", {after10000 / 1024.0, after10000 / 1024.0, after10000 / 1024.0},
+        "MiB");
+    const double growth = (after10000 - after10) / 1024.0;
+    add("  growth", "10 -> 10000 exchanges", {growth, growth, growth}, "MiB", "<= 1 MiB", growth <= 1);
+}
+
+void peer()
+{
+    std::printf("The peer: pyserial (%d runs each)\n", runs);
+    const struct {
+        const char *name;
+        const char *frame;
+        int expected;
+        int baud;
+        const char *boardOption;
+    } cases[] = {{"read data 512", "4", 513, 9600, nullptr},
+                 {"read data 512", "4", 513, 19200, nullptr},
+                 {"data", "1,0,1,1", 2, 9600, nullptr},
+                 {"data", "1,0,1,1", 2, 19200, nullptr},
+                 {"silent", "5", 1, 19200, "--no-reply"}};
+    for (const auto &c : cases) {
+        BoardProcess board(c.boardOption ? QStringList{QLatin1String(c.boardOption)} : QStringList{});
+        QProcess script;
+        script.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(Q417_PEER_SCRIPT), board.device(), QString::number(c.baud), c.frame,
+                      QString::number(c.expected), QString::number(runs)});
+        script.waitForFinished(c.boardOption ? 5 * runs * 1000 : 120000);
+        std::vector<double> wall, cpu;
+        for (const QByteArray &line : script.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 3) {
+                wall.push_back(parts[0].toDouble() * 1000);
+                cpu.push_back(parts[1].toDouble() * 1000);
+            }
+        }
+        if (wall.empty()) {
+            std::printf("  peer %s @%d did not run: %s\n", c.name, c.baud, script.readAllStandardError().constData());
+            continue;
+        }
+        const QString detail = QStringLiteral("%1 @%2").arg(c.name).arg(c.baud);
+        const Timed &mine = ours[detail];
+        const Stats peerWall = statsOf(wall), peerCpu = statsOf(cpu);
+        const Stats ourWall = statsOf(mine.wallMs), ourCpu = statsOf(mine.cpuMs);
+        add("peer exchange time", detail, peerWall, "ms");
+        add("peer CPU", detail, peerCpu, "ms");
+        const double wallRatio = ourWall.median / peerWall.median, cpuRatio = ourCpu.median / peerCpu.median;
+        add("  ours / peer, time", detail, {wallRatio, wallRatio, wallRatio}, "x", "<= 1", wallRatio <= 1.0);
+        add("  ours / peer, CPU", detail, {cpuRatio, cpuRatio, cpuRatio}, "x", "<= 1", cpuRatio <= 1.0);
+    }
+}
+
+void writeTable(const QString &csvPath)
+{
+    QFile csv(csvPath);
+    if (csv.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QTextStream out(&csv);
+        out << "figure,detail,median,min,max,unit,target,met\n";
+        for (const Row &r : table)
+            out << '"' << r.figure.trimmed() << "\",\"" << r.detail << "\"," << r.value.median << ',' << r.value.min
+                << ',' << r.value.max << ',' << r.unit << ",\"" << r.target << "\"," << (r.target.isEmpty() ? "" : r.met ? "yes" : "NO")
+                << '\n';
+    }
+    std::printf("\n| figure | detail | median | min | max | unit | target | met |\n|---|---|---:|---:|---:|---|---|---|\n");
+    for (const Row &r : table)
+        std::printf("| %s | %s | %.3f | %.3f | %.3f | %s | %s | %s |\n", qPrintable(r.figure.trimmed()),
+                    qPrintable(r.detail), r.value.median, r.value.min, r.value.max, qPrintable(r.unit),
+                    qPrintable(r.target), r.target.isEmpty() ? "" : r.met ? "yes" : "NO");
+    std::printf("\nCSV: %s\n", qPrintable(csvPath));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    prepareApplication(app);
+    const QString csvPath = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench.csv");
+    exchangeTimes();
+    logCost();
+    memory();
+    peer();
+    writeTable(csvPath);
+    return 0;
+}
