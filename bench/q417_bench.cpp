@@ -193,13 +193,16 @@ void logCost()
         window.cprint(QStringLiteral("Send"), values, 4);
         small.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
+    // A log full of ordinary records, as after a few dozen exchanges.
+    for (int i = 0; i < 40; ++i)
+        window.cprint(QStringLiteral("Rec"), values, 2);
     std::vector<double> paint;
     for (int i = 0; i < 100; ++i) {
         const double cpu0 = cpuSeconds();
         log.viewport()->repaint();
         paint.push_back((cpuSeconds() - cpu0) * 1000);
     }
-    add("log repaint (CPU)", "the log drawn once, full", statsOf(paint), "ms");
+    add("log repaint (CPU)", "a full log drawn once", statsOf(paint), "ms");
     const Stats b = statsOf(big);
     add("log record", "513 values, log at 30001 (cut)", b, "ms", "<= 3 ms median", b.median <= 3);
     add("log record", "4 values, empty log", statsOf(small), "ms");
