@@ -1,5 +1,7 @@
 #include "link/serial_link.h"
 
+#include "link/link_error.h"
+
 #include <algorithm>
 #include <limits>
 #include <thread>
@@ -35,8 +37,18 @@ void openport(const CommPort &commport, std::int16_t speed, PortObject &port)
 void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port)
 {
     const auto count = std::min<std::size_t>(std::max<ByteCount>(n, 0), s.size());
-    for (std::size_t i = 0; i < count; ++i)
-        port.output(static_cast<char>(s[i] & 0xFF));
+    for (std::size_t i = 0; i < count; ++i) {
+        try {
+            port.output(static_cast<char>(s[i] & 0xFF));
+        } catch (const LinkError &error) {
+            if (i == 0)
+                throw;
+            // Say how far the frame got, so that nobody takes it for sent.
+            const QString separator = error.reason().isEmpty() ? QString() : QStringLiteral("; ");
+            throw LinkError(error.kind(), error.device(),
+                            error.reason() + separator + QStringLiteral("only %1 of %2 bytes went out").arg(i).arg(count));
+        }
+    }
     pauseUntilAfter(Clock::now() + sendPause);
 }
 

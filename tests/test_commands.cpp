@@ -205,8 +205,8 @@ private slots:
         f.port().loseAfterOutputs(2);
         f.window.Command2_Click(Commands::Data);
         QCOMPARE(f.logText(), record("Send", bytes({1, 0, 1, 1}))
-                     + "Port /dev/ttyUSB0 was lost (the device hung up): exchange stopped; "
-                       "press open to reopen the port\r\n");
+                     + "Port /dev/ttyUSB0 was lost (the device hung up; only 2 of 4 bytes went out): "
+                       "exchange stopped; press open to reopen the port\r\n");
         QVERIFY(!f.port().portOpen());
 
         f.window.Command2_Click(Commands::ReadScene);

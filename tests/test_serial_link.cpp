@@ -189,7 +189,12 @@ private slots:
         FakePort lostMidFrame;
         lostMidFrame.setOpen(true);
         lostMidFrame.loseAfterOutputs(2);
-        QVERIFY_THROWS_EXCEPTION(LinkError, DMX::sendbytes(frame, 4, lostMidFrame));
+        try {
+            DMX::sendbytes(frame, 4, lostMidFrame);
+            QFAIL("no error");
+        } catch (const LinkError &error) {
+            QVERIFY2(error.reason().endsWith("only 2 of 4 bytes went out"), qPrintable(error.reason()));
+        }
         QCOMPARE(lostMidFrame.written.size(), 2);
         QVERIFY(!lostMidFrame.portOpen());
 

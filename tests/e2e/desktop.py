@@ -54,9 +54,20 @@ class Desktop:
         os.close(read_end)
         check(display, "Xvfb gave no display")
         os.environ["DISPLAY"] = ":" + display
+        wait_for("the X server to take connections",
+                 lambda: subprocess.run(["xdpyinfo"], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL).returncode == 0)
         os.environ["QT_QPA_PLATFORM"] = "xcb"
         os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         os.environ.pop("WAYLAND_DISPLAY", None)
+
+    def show_logs(self):
+        """What the program and the board said, for a failed scenario."""
+        for name in ("app.log", "board.out"):
+            path = os.path.join(self.work, name)
+            if os.path.exists(path):
+                with open(path) as f:
+                    print("--- %s:\n%s" % (name, "".join(f.readlines()[-20:])))
 
     def close(self):
         for p in reversed(self.processes):
@@ -79,40 +90,47 @@ class Desktop:
         board.device = wait_for("the board's device", lambda: first_line(out.name))
         return board
 
-    def start_app(self, wrapper=()):
+    def start_app(self):
         log = open(os.path.join(self.work, "app.log"), "w")
-        app = subprocess.Popen([*wrapper, os.path.join(self.build, "q417-test")], stdout=log,
+        app = subprocess.Popen([os.path.join(self.build, "q417-test")], stdout=log,
                                stderr=subprocess.STDOUT)
         self.processes.append(app)
-        app.log_path = log.name
         return app
 
     # --- what is on screen ----------------------------------------------
 
-    def application(self, name="q417-test"):
+    def applications(self, name="q417-test"):
+        """Every registered program of that name: one that has just ended
+        may still be listed for a moment beside the one now starting."""
+        found = []
         for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.name == name:
-                return app
-        return None
+            try:
+                if app is not None and app.name == name:
+                    found.append(app)
+            except Exception:  # gone while we looked
+                pass
+        return found
 
     def windows(self):
-        app = self.application()
-        if app is None:
-            return []
         shown = []
-        for i in range(app.childCount):
-            w = app.getChildAtIndex(i)
-            if w is not None and w.getState().contains(pyatspi.STATE_SHOWING):
-                shown.append(w)
+        for app in self.applications():
+            try:
+                for i in range(app.childCount):
+                    w = app.getChildAtIndex(i)
+                    if w is not None and w.getState().contains(pyatspi.STATE_SHOWING):
+                        shown.append(w)
+            except Exception:
+                pass
         return shown
 
-    def window(self, role, name=None, timeout=10.0):
+    def window(self, role, name=None, timeout=20.0):
         def probe():
             for w in self.windows():
                 if w.getRoleName() == role and (name is None or w.name == name):
                     return w
             return None
         return wait_for("a %s %s" % (role, name or ""), probe, timeout)
+
 
     def focus_window(self, title):
         ids = wait_for("X window " + title, lambda: xdotool_out("search", "--onlyvisible", "--name", title))
@@ -202,6 +220,7 @@ def run(scenarios):
         except Exception as e:  # report every scenario, then fail the run
             failed += 1
             print("FAIL", name + ":", e)
+            desktop.show_logs()
         finally:
             desktop.close()
     print("%d passed, %d failed" % (len(chosen) - failed, failed))

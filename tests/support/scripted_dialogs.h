@@ -4,12 +4,11 @@
 #include "console/dialogs.h"
 
 #include <QStringList>
-#include <deque>
 
 class ScriptedDialogs final : public Dialogs {
 public:
     // Answers in order; a missing answer (std::nullopt) stands for Cancel.
-    std::deque<std::optional<QString>> answers;
+    QList<std::optional<QString>> answers;
 
     QStringList prompts;   // each question asked, with its default: "Comm port number? [1]"
     QStringList messages;  // each message shown
@@ -17,11 +16,7 @@ public:
     std::optional<QString> ask(const QString &prompt, const QString &defaultAnswer) override
     {
         prompts << prompt + QStringLiteral(" [") + defaultAnswer + u']';
-        if (answers.empty())
-            return std::nullopt;
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
+        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
     }
     void tell(const QString &message) override { messages << message; }
     void warn(const QString &message) override { messages << message; }
