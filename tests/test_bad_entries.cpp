@@ -1,6 +1,7 @@
 // Every field against the same list of awkward entries: the frame that goes
 // out, or one line of refusal with nothing sent and no label changed.
 
+#include "bytes.h"
 #include "link/commands.h"
 #include "window_fixture.h"
 
@@ -58,21 +59,15 @@ private slots:
                                                         << QStringLiteral("Not sent: %1\r\n").arg(QLatin1String(refusal))
                                                         << countLabel;
             };
-            const auto bytes = [](std::initializer_list<int> values) {
-                QByteArray b;
-                for (int v : values)
-                    b.append(char(v));
-                return b;
-            };
             add("channel", Commands::Data, 1,
-                e.channelHigh < 0 ? QByteArray() : bytes({1, e.channelHigh, e.low, 1}),
+                e.channelHigh < 0 ? QByteArray() : bytesOf({1, e.channelHigh, e.low, 1}),
                 "Channel must be a number from -255 to 32767", "128");
-            add("value", Commands::Data, 2, e.low < 0 ? QByteArray() : bytes({1, 0, 1, e.low}),
+            add("value", Commands::Data, 2, e.low < 0 ? QByteArray() : bytesOf({1, 0, 1, e.low}),
                 "Value must be a number from -32768 to 32767", "128");
             // Only a mode equal to 0, 1 or 2 as a real number moves the label.
-            add("mode", Commands::Channels, 3, e.low < 0 ? QByteArray() : bytes({2, e.low}),
+            add("mode", Commands::Channels, 3, e.low < 0 ? QByteArray() : bytesOf({2, e.low}),
                 "Channel-count mode must be a number from -32768 to 32767", e.text == "-0" ? "512" : "128");
-            add("scene", Commands::Scene, 4, e.low < 0 ? QByteArray() : bytes({3, e.low}),
+            add("scene", Commands::Scene, 4, e.low < 0 ? QByteArray() : bytesOf({3, e.low}),
                 "Scene must be a number from -32768 to 32767", "128");
         }
     }

@@ -1,20 +1,13 @@
 // One press of each command button against a scripted board: the frame that
 // goes out, the log it leaves, the labels it sets, and every entry it refuses.
 
+#include "bytes.h"
 #include "link/commands.h"
 #include "window_fixture.h"
 
 #include <QTest>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(char(v));
-    return b;
-}
 
 QString record(const char *t, const QByteArray &b)
 {
@@ -53,62 +46,62 @@ private slots:
         const QStringList untouched{"512", "", ""};
 
         // The data command: channel high byte first, value's low 8 bits.
-        row("data channel 300 value 128", 0, {"300", "128", "0", "1"}, "512", bytes({1, 1, 44, 128}), bytes({1, 128}),
-            exchangeLog(bytes({1, 1, 44, 128}), bytes({1, 128})), untouched);
-        row("data value 256 keeps its low byte", 0, {"1", "256", "0", "1"}, "512", bytes({1, 0, 1, 0}), bytes({1, 0}),
-            exchangeLog(bytes({1, 0, 1, 0}), bytes({1, 0})), untouched);
-        row("data channel 512", 0, {"512", "255", "0", "1"}, "512", bytes({1, 2, 0, 255}), bytes({1, 255}),
-            exchangeLog(bytes({1, 2, 0, 255}), bytes({1, 255})), untouched);
-        row("data channel -1", 0, {"-1", "-1", "0", "1"}, "512", bytes({1, 0, 255, 255}), bytes({1, 255}),
-            exchangeLog(bytes({1, 0, 255, 255}), bytes({1, 255})), untouched);
-        row("data channel -255", 0, {"-255", "7", "0", "1"}, "512", bytes({1, 0, 1, 7}), bytes({1, 7}),
-            exchangeLog(bytes({1, 0, 1, 7}), bytes({1, 7})), untouched);
-        row("data fractions round, halves to even", 0, {"3.5", "2.5", "0", "1"}, "512", bytes({1, 0, 4, 2}),
-            bytes({1, 2}), exchangeLog(bytes({1, 0, 4, 2}), bytes({1, 2})), untouched);
-        row("data largest channel", 0, {"32767", "0", "0", "1"}, "512", bytes({1, 127, 255, 0}), bytes({1, 0}),
-            exchangeLog(bytes({1, 127, 255, 0}), bytes({1, 0})), untouched);
+        row("data channel 300 value 128", 0, {"300", "128", "0", "1"}, "512", bytesOf({1, 1, 44, 128}), bytesOf({1, 128}),
+            exchangeLog(bytesOf({1, 1, 44, 128}), bytesOf({1, 128})), untouched);
+        row("data value 256 keeps its low byte", 0, {"1", "256", "0", "1"}, "512", bytesOf({1, 0, 1, 0}), bytesOf({1, 0}),
+            exchangeLog(bytesOf({1, 0, 1, 0}), bytesOf({1, 0})), untouched);
+        row("data channel 512", 0, {"512", "255", "0", "1"}, "512", bytesOf({1, 2, 0, 255}), bytesOf({1, 255}),
+            exchangeLog(bytesOf({1, 2, 0, 255}), bytesOf({1, 255})), untouched);
+        row("data channel -1", 0, {"-1", "-1", "0", "1"}, "512", bytesOf({1, 0, 255, 255}), bytesOf({1, 255}),
+            exchangeLog(bytesOf({1, 0, 255, 255}), bytesOf({1, 255})), untouched);
+        row("data channel -255", 0, {"-255", "7", "0", "1"}, "512", bytesOf({1, 0, 1, 7}), bytesOf({1, 7}),
+            exchangeLog(bytesOf({1, 0, 1, 7}), bytesOf({1, 7})), untouched);
+        row("data fractions round, halves to even", 0, {"3.5", "2.5", "0", "1"}, "512", bytesOf({1, 0, 4, 2}),
+            bytesOf({1, 2}), exchangeLog(bytesOf({1, 0, 4, 2}), bytesOf({1, 2})), untouched);
+        row("data largest channel", 0, {"32767", "0", "0", "1"}, "512", bytesOf({1, 127, 255, 0}), bytesOf({1, 0}),
+            exchangeLog(bytesOf({1, 127, 255, 0}), bytesOf({1, 0})), untouched);
 
         // The channels command sets the count label before sending, by the real value.
-        row("channels mode 0", 1, {"1", "1", "0", "1"}, "128", bytes({2, 0}), bytes({2}),
-            exchangeLog(bytes({2, 0}), bytes({2})), {"512", "", ""});
-        row("channels mode 1", 1, {"1", "1", "1", "1"}, "512", bytes({2, 1}), bytes({2}),
-            exchangeLog(bytes({2, 1}), bytes({2})), {"256", "", ""});
-        row("channels mode 2", 1, {"1", "1", " 2 ", "1"}, "512", bytes({2, 2}), bytes({2}),
-            exchangeLog(bytes({2, 2}), bytes({2})), {"128", "", ""});
-        row("channels mode 3 leaves the label", 1, {"1", "1", "3", "1"}, "256", bytes({2, 3}), bytes({2}),
-            exchangeLog(bytes({2, 3}), bytes({2})), {"256", "", ""});
-        row("channels mode 0.4 sends 0, matches no mode", 1, {"1", "1", "0.4", "1"}, "128", bytes({2, 0}),
-            bytes({2}), exchangeLog(bytes({2, 0}), bytes({2})), {"128", "", ""});
-        row("channels mode 258 sends 2, matches no mode", 1, {"1", "1", "258", "1"}, "512", bytes({2, 2}),
-            bytes({2}), exchangeLog(bytes({2, 2}), bytes({2})), {"512", "", ""});
-        row("channels mode 1 with no answer", 1, {"1", "1", "1", "1"}, "512", bytes({2, 1}), QByteArray(),
-            exchangeLog(bytes({2, 1}), QByteArray()), {"256", "", ""});
+        row("channels mode 0", 1, {"1", "1", "0", "1"}, "128", bytesOf({2, 0}), bytesOf({2}),
+            exchangeLog(bytesOf({2, 0}), bytesOf({2})), {"512", "", ""});
+        row("channels mode 1", 1, {"1", "1", "1", "1"}, "512", bytesOf({2, 1}), bytesOf({2}),
+            exchangeLog(bytesOf({2, 1}), bytesOf({2})), {"256", "", ""});
+        row("channels mode 2", 1, {"1", "1", " 2 ", "1"}, "512", bytesOf({2, 2}), bytesOf({2}),
+            exchangeLog(bytesOf({2, 2}), bytesOf({2})), {"128", "", ""});
+        row("channels mode 3 leaves the label", 1, {"1", "1", "3", "1"}, "256", bytesOf({2, 3}), bytesOf({2}),
+            exchangeLog(bytesOf({2, 3}), bytesOf({2})), {"256", "", ""});
+        row("channels mode 0.4 sends 0, matches no mode", 1, {"1", "1", "0.4", "1"}, "128", bytesOf({2, 0}),
+            bytesOf({2}), exchangeLog(bytesOf({2, 0}), bytesOf({2})), {"128", "", ""});
+        row("channels mode 258 sends 2, matches no mode", 1, {"1", "1", "258", "1"}, "512", bytesOf({2, 2}),
+            bytesOf({2}), exchangeLog(bytesOf({2, 2}), bytesOf({2})), {"512", "", ""});
+        row("channels mode 1 with no answer", 1, {"1", "1", "1", "1"}, "512", bytesOf({2, 1}), QByteArray(),
+            exchangeLog(bytesOf({2, 1}), QByteArray()), {"256", "", ""});
 
-        row("scene 7", 2, {"1", "1", "0", "7"}, "512", bytes({3, 7}), bytes({3}),
-            exchangeLog(bytes({3, 7}), bytes({3})), untouched);
-        row("scene 300 keeps its low byte", 2, {"1", "1", "0", "300"}, "512", bytes({3, 44}), bytes({3}),
-            exchangeLog(bytes({3, 44}), bytes({3})), untouched);
-        row("scene answer longer than expected, in one read", 2, defaults, "512", bytes({3, 1}), bytes({3, 0, 9}),
-            exchangeLog(bytes({3, 1}), bytes({3, 0, 9})), untouched);
+        row("scene 7", 2, {"1", "1", "0", "7"}, "512", bytesOf({3, 7}), bytesOf({3}),
+            exchangeLog(bytesOf({3, 7}), bytesOf({3})), untouched);
+        row("scene 300 keeps its low byte", 2, {"1", "1", "0", "300"}, "512", bytesOf({3, 44}), bytesOf({3}),
+            exchangeLog(bytesOf({3, 44}), bytesOf({3})), untouched);
+        row("scene answer longer than expected, in one read", 2, defaults, "512", bytesOf({3, 1}), bytesOf({3, 0, 9}),
+            exchangeLog(bytesOf({3, 1}), bytesOf({3, 0, 9})), untouched);
 
         QByteArray channels512(513, '\0');
         channels512[300] = char(128);
-        row("read data at 512 channels", 3, defaults, "512", bytes({4}), channels512,
-            exchangeLog(bytes({4}), channels512), untouched);
+        row("read data at 512 channels", 3, defaults, "512", bytesOf({4}), channels512,
+            exchangeLog(bytesOf({4}), channels512), untouched);
 
-        row("read scene", 4, defaults, "512", bytes({5}), bytes({9}), exchangeLog(bytes({5}), bytes({9})),
+        row("read scene", 4, defaults, "512", bytesOf({5}), bytesOf({9}), exchangeLog(bytesOf({5}), bytesOf({9})),
             {"512", "9", ""});
-        row("read scene with no answer shows 0", 4, defaults, "512", bytes({5}), QByteArray(),
-            exchangeLog(bytes({5}), QByteArray()), {"512", "0", ""});
+        row("read scene with no answer shows 0", 4, defaults, "512", bytesOf({5}), QByteArray(),
+            exchangeLog(bytesOf({5}), QByteArray()), {"512", "0", ""});
 
-        row("read channels 0 2 is 512", 5, defaults, "512", bytes({6}), bytes({0, 2}),
-            exchangeLog(bytes({6}), bytes({0, 2})), {"512", "", "512"});
-        row("read channels 128 0 is 128", 5, defaults, "512", bytes({6}), bytes({128, 0}),
-            exchangeLog(bytes({6}), bytes({128, 0})), {"512", "", "128"});
-        row("read channels 128 128 is 32896, not negative", 5, defaults, "512", bytes({6}), bytes({128, 128}),
-            exchangeLog(bytes({6}), bytes({128, 128})), {"512", "", "32896"});
-        row("read channels short answer", 5, defaults, "512", bytes({6}), bytes({5}),
-            exchangeLog(bytes({6}), bytes({5})), {"512", "", "5"});
+        row("read channels 0 2 is 512", 5, defaults, "512", bytesOf({6}), bytesOf({0, 2}),
+            exchangeLog(bytesOf({6}), bytesOf({0, 2})), {"512", "", "512"});
+        row("read channels 128 0 is 128", 5, defaults, "512", bytesOf({6}), bytesOf({128, 0}),
+            exchangeLog(bytesOf({6}), bytesOf({128, 0})), {"512", "", "128"});
+        row("read channels 128 128 is 32896, not negative", 5, defaults, "512", bytesOf({6}), bytesOf({128, 128}),
+            exchangeLog(bytesOf({6}), bytesOf({128, 128})), {"512", "", "32896"});
+        row("read channels short answer", 5, defaults, "512", bytesOf({6}), bytesOf({5}),
+            exchangeLog(bytesOf({6}), bytesOf({5})), {"512", "", "5"});
 
         // Refused entries: one line, nothing sent, nothing else changed.
         const auto refused = [&](const char *name, int index, QStringList entries, const char *line) {
@@ -172,12 +165,12 @@ private slots:
         f.port().setOpen(true);
         if (!mode.isEmpty()) {
             f.entry(3).setText(mode);
-            f.port().expect(bytes({2, mode.toInt()}), bytes({2}));
+            f.port().expect(bytesOf({2, mode.toInt()}), bytesOf({2}));
             f.window.Command2_Click(Commands::Channels);
         }
         // The answer comes in two parts; only the first is awaited when it
         // holds as many bytes as expected.
-        f.port().expect(bytes({4}), QByteArray(expected, '\x01'));
+        f.port().expect(bytesOf({4}), QByteArray(expected, '\x01'));
         f.port().arrive(QByteArray(600, '\x02'), std::chrono::milliseconds(400));
         f.log().clear();
         f.window.Command2_Click(Commands::ReadData);
@@ -204,7 +197,7 @@ private slots:
         f.window.Command1_Click();
         f.port().loseAfterOutputs(2);
         f.window.Command2_Click(Commands::Data);
-        QCOMPARE(f.logText(), record("Send", bytes({1, 0, 1, 1}))
+        QCOMPARE(f.logText(), record("Send", bytesOf({1, 0, 1, 1}))
                      + "Port /dev/ttyUSB0 was lost (the device hung up; only 2 of 4 bytes went out): "
                        "exchange stopped; press open to reopen the port\r\n");
         QVERIFY(!f.port().portOpen());
@@ -213,20 +206,20 @@ private slots:
         QVERIFY(f.logText().endsWith("Not sent: the port is not open; press open first\r\n"));
 
         f.window.Command1_Click();
-        f.port().expect(bytes({5}), bytes({4}));
+        f.port().expect(bytesOf({5}), bytesOf({4}));
         f.window.Command2_Click(Commands::ReadScene);
         QCOMPARE(f.label(6), QStringLiteral("4"));
-        QVERIFY(f.logText().endsWith(exchangeLog(bytes({5}), bytes({4}))));
+        QVERIFY(f.logText().endsWith(exchangeLog(bytesOf({5}), bytesOf({4}))));
     }
 
     void aLostDeviceWhileWaitingForTheAnswer()
     {
         WindowFixture f(CommPort(QStringLiteral("/dev/ttyUSB0")), 1);
         f.window.Command1_Click();
-        f.port().expect(bytes({6}), QByteArray());
+        f.port().expect(bytesOf({6}), QByteArray());
         f.port().loseOnInput(1); // the look for late bytes before sending still works
         f.window.Command2_Click(Commands::ReadChannels);
-        QCOMPARE(f.logText(), record("Send", bytes({6}))
+        QCOMPARE(f.logText(), record("Send", bytesOf({6}))
                      + "Port /dev/ttyUSB0 was lost (the device hung up): exchange stopped; "
                        "press open to reopen the port\r\n");
         QCOMPARE(f.label(7), QString());
@@ -237,7 +230,7 @@ private slots:
     {
         WindowFixture f;
         f.port().setOpen(true);
-        f.port().expect(bytes({4}), QByteArray(2500, '\x07'));
+        f.port().expect(bytesOf({4}), QByteArray(2500, '\x07'));
         f.window.Command2_Click(Commands::ReadData);
         const QString log = f.logText();
         QVERIFY(log.contains("\r\nRec 2001 bytes\r\n"));
@@ -248,10 +241,10 @@ private slots:
     {
         WindowFixture f;
         f.port().setOpen(true);
-        f.port().arrive(bytes({0, 0, 0}));
-        f.port().expect(bytes({5}), bytes({6}));
+        f.port().arrive(bytesOf({0, 0, 0}));
+        f.port().expect(bytesOf({5}), bytesOf({6}));
         f.window.Command2_Click(Commands::ReadScene);
-        QCOMPARE(f.logText(), "Discarded 3 late bytes from an earlier reply\r\n" + exchangeLog(bytes({5}), bytes({6})));
+        QCOMPARE(f.logText(), "Discarded 3 late bytes from an earlier reply\r\n" + exchangeLog(bytesOf({5}), bytesOf({6})));
         QCOMPARE(f.label(6), QStringLiteral("6"));
     }
 
@@ -261,7 +254,7 @@ private slots:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.port().setOpen(true);
-        f.port().expect(bytes({5}), bytes({1}), std::chrono::milliseconds(300));
+        f.port().expect(bytesOf({5}), bytesOf({1}), std::chrono::milliseconds(300));
 
         struct PaintWatch : QObject {
             WindowFixture *fixture;

@@ -3,6 +3,7 @@
 // device can fail reaches the caller as a LinkError.
 
 #include "board_process.h"
+#include "bytes.h"
 #include "link/link_error.h"
 #include "link/qt_serial_port.h"
 #include "link/serial_link.h"
@@ -13,14 +14,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray bytes;
-    for (int v : values)
-        bytes.append(char(v));
-    return bytes;
-}
 
 // One exchange the way the program makes it; returns what came back.
 QByteArray exchange(PortObject &port, const QByteArray &frame, int expected)
