@@ -10,6 +10,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 
+echo "Building (the first time this installs packages and takes a few minutes)..."
 bash scripts/build.sh >/dev/null
 
 if [ "${1:-}" = "--real" ]; then
