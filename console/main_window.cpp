@@ -1,5 +1,6 @@
 #include "console/main_window.h"
 
+#include "console/access_key_button.h"
 #include "console/open_failure.h"
 #include "console/traffic_log.h"
 #include "link/commands.h"
@@ -102,7 +103,7 @@ QRect Main::toPixels(QRect twips) const
 
 QPushButton *Main::addButton(const char *name, const QString &caption, QRect twips)
 {
-    auto *button = new QPushButton(caption, this);
+    auto *button = new AccessKeyButton(caption, this);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(toPixels(twips));
     button->setAutoDefault(false);

@@ -111,13 +111,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         f.port().expect(QByteArray("\x05", 1), QByteArray("\x09", 1));
         f.port().expect(QByteArray("\x06", 1), QByteArray("\x00\x01", 2));
-        // An access key presses its button the way a click would, a moment later.
+        // An access key presses its button at once, not after an animation.
         QTest::keyClick(&f.window, Qt::Key_O, Qt::AltModifier);
-        QTRY_VERIFY(f.port().portOpen());
+        QVERIFY(f.port().portOpen());
         QTest::keyClick(&f.window, Qt::Key_E, Qt::AltModifier);
-        QTRY_COMPARE(f.label(6), QStringLiteral("9"));
+        QCOMPARE(f.label(6), QStringLiteral("9"));
         QTest::keyClick(&f.window, Qt::Key_A, Qt::AltModifier);
-        QTRY_COMPARE(f.label(7), QStringLiteral("256"));
+        QCOMPARE(f.label(7), QStringLiteral("256"));
         QVERIFY(f.port().scriptUsedUp());
 
         const struct {
