@@ -161,8 +161,15 @@ void runcommand(int index, ConsoleFields &fields, PortObject &port)
             fields.logline(QStringLiteral("Discarded %1 late bytes from an earlier reply").arg(stale));
         fields.cprint(QStringLiteral("Send"), frame.bytes, frame.count);
         DMX::sendbytes(frame.bytes, frame.count, port);
+    } catch (const LinkError &error) {
+        fields.logline(lostLine(error));
+        return;
+    }
+    try {
         DMX::getbytes(recbuf, received, port, dropped);
     } catch (const LinkError &error) {
+        if (received > 0) // part of the answer came before the line failed
+            fields.cprint(QStringLiteral("Rec"), recbuf, received);
         fields.logline(lostLine(error));
         return;
     }

@@ -41,12 +41,11 @@ void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port)
         try {
             port.output(static_cast<char>(s[i] & 0xFF));
         } catch (const LinkError &error) {
-            if (i == 0)
-                throw;
             // Say how far the frame got, so that nobody takes it for sent.
             const QString separator = error.reason().isEmpty() ? QString() : QStringLiteral("; ");
-            throw LinkError(error.kind(), error.device(),
-                            error.reason() + separator + QStringLiteral("only %1 of %2 bytes went out").arg(i).arg(count));
+            const QString sent = i == 0 ? QStringLiteral("none of the %1 bytes went out").arg(count)
+                                        : QStringLiteral("only %1 of %2 bytes went out").arg(i).arg(count);
+            throw LinkError(error.kind(), error.device(), error.reason() + separator + sent);
         }
     }
     pauseUntilAfter(Clock::now() + sendPause);
@@ -58,16 +57,21 @@ void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped)
     const std::size_t room = std::min<std::size_t>(s.size(), std::numeric_limits<ByteCount>::max());
     std::size_t i = 0;
     dropped = 0;
-    for (;;) {
-        for (const char c : port.input()) {
-            if (i < room)
-                s[i++] = static_cast<unsigned char>(c);
-            else
-                ++dropped;
+    try {
+        for (;;) {
+            for (const char c : port.input()) {
+                if (i < room)
+                    s[i++] = static_cast<unsigned char>(c);
+                else
+                    ++dropped;
+            }
+            if (dropped > 0 || Clock::now() > deadline || i >= static_cast<std::size_t>(std::max<ByteCount>(n, 0)))
+                break;
+            port.waitForInput(deadline);
         }
-        if (dropped > 0 || Clock::now() > deadline || i >= static_cast<std::size_t>(std::max<ByteCount>(n, 0)))
-            break;
-        port.waitForInput(deadline);
+    } catch (const LinkError &) {
+        n = static_cast<ByteCount>(i); // what came before the line failed is still there
+        throw;
     }
     n = static_cast<ByteCount>(i);
 }

@@ -29,7 +29,8 @@ void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port);
 // Collects up to n bytes within one second of the call into s from index 0;
 // on return n holds the number stored. Everything one read brings is kept, so
 // n may come back larger than asked. Bytes that do not fit in s are counted in
-// dropped, and collection stops there.
+// dropped, and collection stops there. When the line fails, n still tells how
+// many bytes were stored before the error is thrown.
 void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped);
 
 // Reads and throws away whatever is waiting on the line; returns how much.

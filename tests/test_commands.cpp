@@ -226,6 +226,18 @@ private slots:
         QVERIFY(!f.port().portOpen());
     }
 
+    void whatCameBeforeTheLossIsLogged()
+    {
+        WindowFixture f(CommPort(QStringLiteral("/dev/ttyUSB0")), 1);
+        f.window.Command1_Click();
+        f.port().expect(bytesOf({1, 0, 1, 1}), bytesOf({1}));
+        f.port().loseOnInput(2); // the look for late bytes, then the first part of the answer
+        f.window.Command2_Click(Commands::Data);
+        QCOMPARE(f.logText(), exchangeLog(bytesOf({1, 0, 1, 1}), bytesOf({1}))
+                     + "Port /dev/ttyUSB0 was lost (the device hung up): exchange stopped; "
+                       "press open to reopen the port\r\n");
+    }
+
     void aFloodIsCutAtTheBufferAndTheRestCounted()
     {
         WindowFixture f;

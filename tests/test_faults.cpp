@@ -113,6 +113,9 @@ private slots:
         window.Command2_Click(Commands::ReadData);
         QString log = bench->log();
         QVERIFY(log.startsWith(before + "Send 1 bytes\r\n4 \r\n"));
+        // The half of the answer that came before the hang-up is logged too.
+        const int partial = recordCount(log.mid(before.size()), "Rec");
+        QVERIFY2(partial > 0 && partial <= 256, qPrintable(QString::number(partial)));
         QVERIFY2(log.contains(QStringLiteral("\r\nPort %1 was lost (").arg(link)) && log.endsWith(lostLineEnd),
                  qPrintable(log.right(200)));
 

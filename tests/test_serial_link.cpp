@@ -200,11 +200,14 @@ private slots:
 
         FakePort lostOnRead;
         lostOnRead.setOpen(true);
-        lostOnRead.loseOnInput();
+        lostOnRead.arrive(QByteArray("\x07", 1));
+        lostOnRead.loseOnInput(1);
         ByteBuffer<2001> buffer{};
         ByteCount n = 2;
         int dropped = 0;
         QVERIFY_THROWS_EXCEPTION(LinkError, DMX::getbytes(buffer, n, lostOnRead, dropped));
+        QCOMPARE(n, ByteCount(1)); // what came before the failure is accounted for
+        QCOMPARE(buffer[0], ByteValue(7));
     }
 };
 
