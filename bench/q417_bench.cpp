@@ -160,6 +160,14 @@ void exchangeTimes()
     add("  overhead", "silent board", o, "ms", "<= 2 ms median", o.median <= 2);
     const Stats cpu = statsOf(t.cpuMs);
     add("CPU while waiting", "silent exchange", cpu, "ms", "<= 3 ms", cpu.median <= 3);
+    // The same presses with the window hidden: what the exchange costs without
+    // drawing the log, which the peer does not do.
+    BoardWindow hidden(1);
+    hidden.window.Command1_Click();
+    add("CPU, window hidden", "data @19200", statsOf(press(hidden, Commands::Data, runs).cpuMs), "ms");
+    BoardWindow hiddenSilent(1, {"--no-reply"});
+    hiddenSilent.window.Command1_Click();
+    add("CPU, window hidden", "silent exchange", statsOf(press(hiddenSilent, Commands::ReadScene, 5).cpuMs), "ms");
     const Stats readCpu = statsOf(ours["read data 512 @9600"].cpuMs);
     add("CPU while waiting", "read data 513 bytes @9600", readCpu, "ms", "<= 15 ms", readCpu.median <= 15);
 }

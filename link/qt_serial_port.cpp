@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 namespace {
@@ -119,11 +120,17 @@ std::optional<LineSettings> parseSettings(const QString &text)
 } // namespace
 
 QtSerialPort::QtSerialPort()
+    : wakeTimer_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
 {
+    if (wakeTimer_ < 0)
+        throw std::runtime_error(std::string("cannot create a timer: ") + std::strerror(errno));
     port_.setReadBufferSize(qtReadBufferLimit);
 }
 
-QtSerialPort::~QtSerialPort() = default;
+QtSerialPort::~QtSerialPort()
+{
+    ::close(wakeTimer_);
+}
 
 bool QtSerialPort::portOpen() const { return port_.isOpen(); }
 
@@ -235,26 +242,28 @@ QByteArray QtSerialPort::input()
 void QtSerialPort::waitForInput(Deadline deadline)
 {
     requireOpen();
-    if (port_.bytesAvailable() > 0)
+    if (port_.bytesAvailable() > 0 || std::chrono::steady_clock::now() > deadline)
         return;
-    // The system lets a long poll oversleep by a thousandth of its timeout
-    // (1 ms for the receive window), so a long wait stops a little short and
-    // a short one finishes it on time.
-    constexpr auto finalStretch = std::chrono::milliseconds(20);
-    pollfd ready{static_cast<int>(port_.handle()), POLLIN, 0};
+    // A poll with a timeout may oversleep by a thousandth of it (1 ms for
+    // the receive window); a timer on the clock itself wakes on time, so the
+    // line and the timer are watched together with no timeout at all.
+    const auto wakeAt = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        (deadline + std::chrono::microseconds(1)).time_since_epoch());
+    const itimerspec alarm{{0, 0}, {static_cast<time_t>(wakeAt.count() / 1'000'000'000),
+                                     static_cast<long>(wakeAt.count() % 1'000'000'000)}};
+    if (::timerfd_settime(wakeTimer_, TFD_TIMER_ABSTIME, &alarm, nullptr) != 0)
+        lose(systemReason(errno));
+    pollfd ready[2] = {{static_cast<int>(port_.handle()), POLLIN, 0}, {wakeTimer_, POLLIN, 0}};
     for (;;) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now > deadline)
-            return;
-        auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now) + std::chrono::microseconds(1);
-        if (left > 2 * finalStretch)
-            left -= finalStretch;
-        const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
-                               static_cast<long>(left.count() % 1'000'000'000)};
-        const int result = ::ppoll(&ready, 1, &timeout, nullptr);
-        if (result > 0)
-            return; // input, or a hang-up that the next read reports
-        if (result < 0 && errno != EINTR)
+        const int result = ::ppoll(ready, 2, nullptr, nullptr);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result < 0)
             lose(systemReason(errno));
+        if (ready[1].revents & POLLIN) {
+            std::uint64_t expirations = 0;
+            [[maybe_unused]] const ssize_t n = ::read(wakeTimer_, &expirations, sizeof expirations);
+        }
+        return; // input, a hang-up that the next read reports, or the deadline
     }
 }

@@ -12,6 +12,8 @@ class QtSerialPort final : public PortObject {
 public:
     QtSerialPort();
     ~QtSerialPort() override;
+    QtSerialPort(const QtSerialPort &) = delete;
+    QtSerialPort &operator=(const QtSerialPort &) = delete;
 
     bool portOpen() const override;
     void open() override;
@@ -33,6 +35,7 @@ private:
     void applySettings();
 
     QSerialPort port_;
+    int wakeTimer_; // wakes the receive wait at its deadline
     CommPort commPort_;
     QString settings_ = QStringLiteral("9600,n,8,1");
 };

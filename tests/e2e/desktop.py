@@ -50,8 +50,17 @@ class Desktop:
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         self.processes.append(xvfb)
-        display = os.read(read_end, 64).decode().strip()
-        os.close(read_end)
+        # The number comes with its newline in a separate write: read up to the
+        # newline, and keep our end open while the server runs, or it fails
+        # writing to a closed pipe.
+        self.display_pipe = read_end
+        said = b""
+        while not said.endswith(b"\n"):
+            chunk = os.read(read_end, 64)
+            if not chunk:
+                break
+            said += chunk
+        display = said.decode().strip()
         check(display, "Xvfb gave no display")
         os.environ["DISPLAY"] = ":" + display
         wait_for("the X server to take connections",
@@ -77,6 +86,7 @@ class Desktop:
                     p.wait(5)
                 except subprocess.TimeoutExpired:
                     p.kill()
+        os.close(self.display_pipe)
         shutil.rmtree(self.work, ignore_errors=True)
 
     # --- programs -------------------------------------------------------
