@@ -74,6 +74,11 @@ Main::Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> po
     Text5->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text5->setTabChangesFocus(true);
+    // The log is digits and Latin letters: text shaping buys nothing there
+    // and would double the time a 513-value record takes to lay out.
+    QFont logFont = font();
+    logFont.setStyleStrategy(QFont::PreferNoShaping);
+    Text5->setFont(logFont);
     // The log is rewritten for hours on end; an undo history would keep every
     // record ever shown.
     Text5->setUndoRedoEnabled(false);
