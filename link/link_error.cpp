@@ -2,9 +2,20 @@
 
 namespace {
 
+// A name typed at the prompt can be any length; a message shows its ends.
+QString shownName(const QString &device)
+{
+    constexpr qsizetype longest = 120;
+    if (device.isEmpty())
+        return QStringLiteral("(none)");
+    if (device.size() <= longest)
+        return device;
+    return device.left(longest / 2) + QStringLiteral("…") + device.right(longest / 2 - 1);
+}
+
 QString describe(LinkError::Kind kind, const QString &device, const QString &reason)
 {
-    const QString shown = device.isEmpty() ? QStringLiteral("(none)") : device;
+    const QString shown = shownName(device);
     QString what;
     switch (kind) {
     case LinkError::Kind::NoSuchDevice:

@@ -121,6 +121,20 @@ private slots:
         }
     }
 
+    void aVeryLongNameIsShortenedInTheMessage()
+    {
+        const QString name = QStringLiteral("/dev/") + QString(100000, u'x');
+        QtSerialPort port;
+        try {
+            DMX::openport(CommPort(name), 0, port);
+            QFAIL("opened a device that cannot exist");
+        } catch (const LinkError &error) {
+            QCOMPARE(error.device(), name);
+            QVERIFY2(error.message().size() < 300, qPrintable(error.message()));
+            QVERIFY(error.message().startsWith(QStringLiteral("Cannot open /dev/xxx")));
+        }
+    }
+
     void inputAndOutputNeedAnOpenPort()
     {
         QtSerialPort port;
