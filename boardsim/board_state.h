@@ -24,7 +24,6 @@ public:
     // Carries out a whole frame; `what` tells in words what it did.
     Bytes answer(const Bytes &frame, std::string &what);
 
-
 private:
     std::array<std::uint8_t, 513> channels_{}; // index 0 unused: channels count from 1
     int channelCount_ = 512;
