@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace {
 
 // One exchange the way the program makes it; returns what came back.
@@ -133,6 +137,27 @@ private slots:
             QVERIFY2(error.message().size() < 300, qPrintable(error.message()));
             QVERIFY(error.message().startsWith(QStringLiteral("Cannot open /dev/xxx")));
         }
+    }
+
+    void aLineThatTakesNoMoreOutputIsReported()
+    {
+        // A pseudo-terminal whose other end nobody reads: its queue fills up.
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        QtSerialPort port;
+        DMX::openport(CommPort(QString::fromLocal8Bit(::ptsname(master))), 1, port);
+        int written = 0;
+        try {
+            for (; written < 10'000'000; ++written)
+                port.output('\x55');
+            QFAIL("the queue never filled");
+        } catch (const LinkError &error) {
+            QCOMPARE(error.kind(), LinkError::Kind::DeviceLost);
+            QVERIFY2(error.reason().contains("does not take any more output"), qPrintable(error.message()));
+        }
+        QVERIFY(written > 0);
+        QVERIFY(!port.portOpen());
+        ::close(master);
     }
 
     void inputAndOutputNeedAnOpenPort()
