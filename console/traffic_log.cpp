@@ -1,7 +1,6 @@
 #include "console/traffic_log.h"
 
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -13,20 +12,8 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
-} // namespace
-
-QString text(const QPlainTextEdit &log)
-{
-    return log.toPlainText().replace(u'\n', crlf);
-}
-
-qsizetype length(const QPlainTextEdit &log)
-{
-    // Each block but the last ends in one separator, which the log counts as two.
-    const QTextDocument *document = log.document();
-    return document->characterCount() - 1 + document->blockCount() - 1;
-}
-
+// Keeps only the last `keep` characters. When the cut falls between the CR
+// and the LF of a line end, that line end goes too.
 void keepTail(QPlainTextEdit &log, qsizetype keep)
 {
     const QString plain = log.toPlainText();
@@ -46,15 +33,7 @@ void keepTail(QPlainTextEdit &log, qsizetype keep)
     cursor.removeSelectedText();
 }
 
-void appendAtEnd(QPlainTextEdit &log, const QString &text)
-{
-    QTextCursor cursor(log.document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QString(text).replace(crlf, QStringLiteral("\n")));
-    log.setTextCursor(cursor);
-    log.ensureCursorVisible();
-}
-
+// "1 1 44 128 " followed by CR LF: every value followed by one space.
 QString valueLine(ConstByteSpan s, ByteCount n)
 {
     const auto count = std::min<std::size_t>(std::max<ByteCount>(n, 0), s.size());
@@ -65,6 +44,29 @@ QString valueLine(ConstByteSpan s, ByteCount n)
         line += u' ';
     }
     return line + crlf;
+}
+
+} // namespace
+
+QString text(const QPlainTextEdit &log)
+{
+    return log.toPlainText().replace(u'\n', crlf);
+}
+
+qsizetype length(const QPlainTextEdit &log)
+{
+    // Each block but the last ends in one separator, which the log counts as two.
+    const QTextDocument *document = log.document();
+    return document->characterCount() - 1 + document->blockCount() - 1;
+}
+
+void appendAtEnd(QPlainTextEdit &log, const QString &text)
+{
+    QTextCursor cursor(log.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QString(text).replace(crlf, QStringLiteral("\n")));
+    log.setTextCursor(cursor);
+    log.ensureCursorVisible();
 }
 
 void cprint(QPlainTextEdit &log, const QString &t, ConstByteSpan s, ByteCount n)

@@ -18,16 +18,9 @@ inline constexpr qsizetype keepAfterCut = 20000;
 QString text(const QPlainTextEdit &log);
 qsizetype length(const QPlainTextEdit &log);
 
-// Keeps only the last `keep` characters. When the cut falls between the CR
-// and the LF of a line end, that line end goes too.
-void keepTail(QPlainTextEdit &log, qsizetype keep);
-
 // Puts the caret at the end and inserts text there (CR LF line ends),
 // scrolling so that the caret stays in view.
 void appendAtEnd(QPlainTextEdit &log, const QString &text);
-
-// "1 1 44 128 " followed by CR LF: every value followed by one space.
-QString valueLine(ConstByteSpan s, ByteCount n);
 
 // One record: the cut when the log has grown past 30000 characters, the
 // header "t n bytes", a repaint so the header shows during a slow exchange,

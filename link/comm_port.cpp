@@ -14,13 +14,6 @@ std::optional<CommPort> CommPort::fromAnswer(const QString &answer)
     return CommPort(answer.trimmed());
 }
 
-std::optional<std::int16_t> CommPort::number() const
-{
-    if (const auto *n = std::get_if<std::int16_t>(&value_))
-        return *n;
-    return std::nullopt;
-}
-
 QString CommPort::devicePath() const
 {
     if (const auto *device = std::get_if<QString>(&value_))

@@ -19,8 +19,6 @@ public:
     // meaning and gives nothing.
     static std::optional<CommPort> fromAnswer(const QString &answer);
 
-    std::optional<std::int16_t> number() const;
-
     // The device to open; empty for a port number that names no port.
     QString devicePath() const;
 

@@ -3,6 +3,7 @@
 // after the fault is right, and that nothing already logged goes missing.
 
 #include "board_window.h"
+#include "log_records.h"
 #include "link/commands.h"
 
 #include <QDir>
@@ -14,15 +15,6 @@
 namespace {
 
 const QString lostLineEnd = QStringLiteral(": exchange stopped; press open to reopen the port\r\n");
-
-int recordCount(const QString &log, const QString &t)
-{
-    const QString header = t + u' ';
-    for (const QString &line : log.split(QStringLiteral("\r\n")))
-        if (line.startsWith(header) && line.endsWith(QStringLiteral(" bytes")))
-            return line.mid(header.size()).section(u' ', 0, 0).toInt();
-    return -1;
-}
 
 int numberBefore(const QString &log, const QString &phrase)
 {
@@ -74,7 +66,7 @@ private slots:
         BoardWindow bench(1, {"--byte-delay", "4", "--fault-frames", "1"});
         bench.window.Command1_Click();
         bench.window.Command2_Click(Commands::ReadData);
-        const int received = recordCount(bench.log(), "Rec");
+        const int received = firstRecordCount(bench.log(), "Rec");
         QVERIFY2(received > 0 && received < 513, qPrintable(QString::number(received)));
 
         QVERIFY(bench.board.waitForLines("reply", 1)); // the board has sent all of it
@@ -90,7 +82,7 @@ private slots:
         BoardWindow bench(1, {"--flood", "5000", "--fast", "--fault-frames", "1"});
         bench.window.Command1_Click();
         bench.window.Command2_Click(Commands::ReadData);
-        QCOMPARE(recordCount(bench.log(), "Rec"), 2001);
+        QCOMPARE(firstRecordCount(bench.log(), "Rec"), 2001);
         QVERIFY(bench.board.waitForLines("reply", 1));
         bench.window.Command2_Click(Commands::ReadChannels);
         const QString log = bench.log();
@@ -114,7 +106,7 @@ private slots:
         QString log = bench->log();
         QVERIFY(log.startsWith(before + "Send 1 bytes\r\n4 \r\n"));
         // The half of the answer that came before the hang-up is logged too.
-        const int partial = recordCount(log.mid(before.size()), "Rec");
+        const int partial = firstRecordCount(log.mid(before.size()), "Rec");
         QVERIFY2(partial > 0 && partial <= 256, qPrintable(QString::number(partial)));
         QVERIFY2(log.contains(QStringLiteral("\r\nPort %1 was lost (").arg(link)) && log.endsWith(lostLineEnd),
                  qPrintable(log.right(200)));

@@ -5,6 +5,7 @@
 // measured by the benchmark.)
 
 #include "board_window.h"
+#include "log_records.h"
 #include "link/commands.h"
 #include "link/serial_link.h"
 
@@ -21,14 +22,6 @@ QStringList linesOf(const QString &added)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-int countIn(const QString &header, const char *t)
-{
-    const QString prefix = QLatin1String(t) + u' ';
-    if (!header.startsWith(prefix) || !header.endsWith(QStringLiteral(" bytes")))
-        return -1;
-    return header.mid(prefix.size()).section(u' ', 0, 0).toInt();
 }
 
 } // namespace
@@ -78,13 +71,13 @@ private slots:
             if (added[0].startsWith(QStringLiteral("Discarded ")))
                 added.removeFirst();
             QCOMPARE(added.size(), 4);
-            const int sent = countIn(added[0], "Send");
+            const int sent = headerCount(added[0], QStringLiteral("Send"));
             QVERIFY2(sent >= 1 && added[1].startsWith(QString::number(index + 1) + u' '),
                      qPrintable(added.join(" / ")));
             const int expected = index == Commands::ReadData
                 ? bench.window.labelCaption(Commands::channelCountLabel).toInt() + 1
                 : expectedReply[index];
-            const int received = countIn(added[2], "Rec");
+            const int received = headerCount(added[2], QStringLiteral("Rec"));
             QVERIFY2(received >= expected && received <= expected + 2,
                      qPrintable(QStringLiteral("press %1: %2").arg(i).arg(added[2])));
             QCOMPARE(linesOf(added[3]).value(0).count(u' '), received);
