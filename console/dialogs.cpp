@@ -1,5 +1,6 @@
 #include "console/dialogs.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -23,6 +24,15 @@ std::optional<QString> QtDialogs::ask(const QString &prompt, const QString &defa
     if (!accepted)
         return std::nullopt;
     return answer;
+}
+
+std::optional<QString> QtDialogs::askFileToSave(const QString &title, const QString &suggested)
+{
+    const QString file = QFileDialog::getSaveFileName(nullptr, title, suggested,
+                                                      QStringLiteral("Text files (*.txt);;All files (*)"));
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
 }
 
 void QtDialogs::tell(const QString &message) { showMessage(QMessageBox::NoIcon, message); }

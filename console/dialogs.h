@@ -15,6 +15,10 @@ public:
 
     virtual void tell(const QString &message) = 0;
 
+    // A file to write to, starting from the one suggested; nothing when the
+    // operator cancelled.
+    virtual std::optional<QString> askFileToSave(const QString &title, const QString &suggested) = 0;
+
     // Like tell, for something that went wrong.
     virtual void warn(const QString &message) = 0;
 };
@@ -23,5 +27,6 @@ class QtDialogs final : public Dialogs {
 public:
     std::optional<QString> ask(const QString &prompt, const QString &defaultAnswer) override;
     void tell(const QString &message) override;
+    std::optional<QString> askFileToSave(const QString &title, const QString &suggested) override;
     void warn(const QString &message) override;
 };

@@ -1,16 +1,17 @@
 #include "console/main_window.h"
 
 #include "console/access_key_button.h"
+#include "console/log_file.h"
 #include "console/open_failure.h"
 #include "console/traffic_log.h"
 #include "link/commands.h"
 #include "link/link_error.h"
 #include "link/serial_link.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -66,7 +67,7 @@ Main::Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> po
     Command2[5] = addButton("Command2_5", QStringLiteral("re&ad channels"), {3120, 3840, 1335, 375});
     Label1[7] = addLabel("Label1_7", QString(), {4560, 3840, 855, 375});
 
-    Text5 = new QPlainTextEdit(this);
+    Text5 = new TrafficLog(this);
     Text5->setObjectName(QStringLiteral("Text5"));
     Text5->setAccessibleName(QStringLiteral("Traffic log"));
     Text5->setGeometry(toPixels({120, 4560, 6375, 3375}));
@@ -82,6 +83,9 @@ Main::Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> po
     // The log is rewritten for hours on end; an undo history would keep every
     // record ever shown.
     Text5->setUndoRedoEnabled(false);
+    auto *saveAction = new QAction(QStringLiteral("&Save log…"), Text5);
+    connect(saveAction, &QAction::triggered, this, &Main::saveLog);
+    Text5->addMenuAction(saveAction);
 
     connect(Command1, &QPushButton::clicked, this, &Main::Command1_Click);
     connect(Command3, &QPushButton::clicked, this, &Main::Command3_Click);
@@ -167,12 +171,12 @@ void Main::setLabelCaption(int index, const QString &caption)
 
 void Main::cprint(const QString &t, ConstByteSpan s, ByteCount n)
 {
-    TrafficLog::cprint(*Text5, t, s, n);
+    Text5->cprint(t, s, n);
 }
 
 void Main::logline(const QString &line)
 {
-    TrafficLog::appendAtEnd(*Text5, line + QStringLiteral("\r\n"));
+    Text5->logline(line);
 }
 
 void Main::Command1_Click()
@@ -192,4 +196,13 @@ void Main::Command2_Click(int index)
 void Main::Command3_Click()
 {
     QCoreApplication::quit();
+}
+
+void Main::saveLog()
+{
+    const auto file = dialogs_.askFileToSave(QStringLiteral("Save log"), suggestedLogFile());
+    if (!file)
+        return;
+    if (const auto failure = writeLogFile(*file, TrafficLog::text(*Text5)))
+        dialogs_.warn(QStringLiteral("Cannot save the log to %1: %2").arg(*file, *failure));
 }

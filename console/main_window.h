@@ -12,8 +12,8 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
+class TrafficLog;
 
 // The one window: the buttons that open the port and run the commands, the
 // entry fields they read, the labels they set and the traffic log.
@@ -44,6 +44,9 @@ public:
     void Command2_Click(int index);
     void Command3_Click();
 
+    // The log's own context menu: its text written to a file.
+    void saveLog();
+
 private:
     QPushButton *addButton(const char *name, const QString &caption, QRect twips);
     QLabel *addLabel(const char *name, const QString &caption, QRect twips);
@@ -62,5 +65,5 @@ private:
     QLineEdit *Text2 = nullptr;
     QLineEdit *Text3 = nullptr;
     QLineEdit *Text4 = nullptr;
-    QPlainTextEdit *Text5 = nullptr;
+    TrafficLog *Text5 = nullptr;
 };

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool isBlank(const std::optional<QString> &answer) { return !answer || answer->trimmed().isEmpty(); }
+// Only an answer cleared or cancelled ends the program; spaces are an answer
+// that cannot be used, like any other.
+bool isEmpty(const std::optional<QString> &answer) { return !answer || answer->isEmpty(); }
 
 } // namespace
 
@@ -13,7 +15,7 @@ std::optional<StartupAnswers> askStartup(Dialogs &dialogs)
     StartupAnswers answers;
     for (;;) {
         const auto answer = dialogs.ask(QStringLiteral("Comm port number?"), QStringLiteral("1"));
-        if (isBlank(answer)) {
+        if (isEmpty(answer)) {
             dialogs.tell(QStringLiteral("Must specify comm port"));
             return std::nullopt;
         }
@@ -21,12 +23,12 @@ std::optional<StartupAnswers> askStartup(Dialogs &dialogs)
             answers.commport = *port;
             break;
         }
-        dialogs.warn(QStringLiteral("Comm port number must be from -32768 to 32767, "
-                                    "or a device name such as /dev/ttyUSB0"));
+        dialogs.warn(QStringLiteral("Comm port number must be from 1 to 32767, "
+                                    "or a device path such as /dev/ttyUSB0"));
     }
     for (;;) {
         const auto answer = dialogs.ask(QStringLiteral("Speed - 0: 9600 1:19200"), QStringLiteral("0"));
-        if (isBlank(answer)) {
+        if (isEmpty(answer)) {
             dialogs.tell(QStringLiteral("Must specify speed"));
             return std::nullopt;
         }
@@ -34,6 +36,7 @@ std::optional<StartupAnswers> askStartup(Dialogs &dialogs)
             answers.speed = *speed;
             return answers;
         }
-        dialogs.warn(QStringLiteral("Speed must be a whole number: 1 for 19200 baud, 0 (or any other) for 9600 baud"));
+        dialogs.warn(QStringLiteral("Speed must be a whole number from -32768 to 32767: "
+                                    "1 for 19200 baud, 0 (or any other) for 9600 baud"));
     }
 }

@@ -11,7 +11,7 @@ struct StartupAnswers {
     std::int16_t speed = 0;
 };
 
-// Asks for the port and then the speed. A blank or cancelled answer is told
+// Asks for the port and then the speed. An empty or cancelled answer is told
 // off and gives nothing: the program then ends without showing its window.
 // An answer that cannot be used is explained and asked again.
 std::optional<StartupAnswers> askStartup(Dialogs &dialogs);

@@ -5,26 +5,45 @@
 
 #include "link/byte_buffer.h"
 
+#include <QList>
+#include <QPlainTextEdit>
 #include <QString>
 
-class QPlainTextEdit;
+class QAction;
 
-namespace TrafficLog {
+class TrafficLog final : public QPlainTextEdit {
+public:
+    static constexpr qsizetype cutAbove = 30000;
+    static constexpr qsizetype keepAfterCut = 20000;
 
-inline constexpr qsizetype cutAbove = 30000;
-inline constexpr qsizetype keepAfterCut = 20000;
+    explicit TrafficLog(QWidget *parent);
 
-// The log's text with CR LF line ends, and its length counted the same way.
-QString text(const QPlainTextEdit &log);
-qsizetype length(const QPlainTextEdit &log);
+    // The log's text with CR LF line ends, and its length counted the same way.
+    static QString text(const QPlainTextEdit &log);
+    qsizetype length();
 
-// Puts the caret at the end and inserts text there (CR LF line ends),
-// scrolling so that the caret stays in view.
-void appendAtEnd(QPlainTextEdit &log, const QString &text);
+    // One record: the cut when the log has grown past 30000 characters, the
+    // header "t n bytes", a repaint so the header shows during a slow
+    // exchange, then the value line.
+    void cprint(const QString &t, ConstByteSpan s, ByteCount n);
 
-// One record: the cut when the log has grown past 30000 characters, the
-// header "t n bytes", a repaint so the header shows during a slow exchange,
-// then the value line.
-void cprint(QPlainTextEdit &log, const QString &t, ConstByteSpan s, ByteCount n);
+    // One line of the program's own, under the same length rule.
+    void logline(const QString &line);
 
-} // namespace TrafficLog
+    // Entries offered after the field's own in its context menu.
+    void addMenuAction(QAction *action);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void cutIfLong();
+    void keepTail(qsizetype keep);
+    void appendAtEnd(const QString &text);
+    void noteTypedLineSeparators(int position, int added);
+    void mendLineSeparators();
+
+    QList<QAction *> menuActions_;
+    bool appending_ = false;
+    bool lineSeparatorsTyped_ = false;
+};

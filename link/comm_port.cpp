@@ -4,8 +4,8 @@
 
 std::optional<CommPort> CommPort::fromAnswer(const QString &answer)
 {
-    if (isWholeNumberText(answer)) {
-        if (const auto number = wholeNumber16(answer))
+    if (isDecimalText(answer)) {
+        if (const auto number = roundedNumber16(answer); number && *number >= 1)
             return CommPort(*number);
         return std::nullopt;
     }
@@ -16,8 +16,16 @@ std::optional<CommPort> CommPort::fromAnswer(const QString &answer)
 
 QString CommPort::devicePath() const
 {
-    if (const auto *device = std::get_if<QString>(&value_))
+    if (const auto *device = std::get_if<QString>(&value_)) {
+#ifdef Q_OS_WIN
         return *device;
+#else
+        // A name without a folder is looked up in /dev, as QSerialPort does.
+        const bool hasFolder = device->startsWith(u'/') || device->startsWith(QStringLiteral("./"))
+            || device->startsWith(QStringLiteral("../"));
+        return hasFolder ? *device : QStringLiteral("/dev/") + *device;
+#endif
+    }
     const int n = std::get<std::int16_t>(value_);
     if (n < 1)
         return {};

@@ -14,12 +14,13 @@ public:
     explicit CommPort(std::int16_t number) : value_(number) {}
     explicit CommPort(QString device) : value_(std::move(device)) {}
 
-    // A whole number in the 16-bit range becomes a port number, any other
-    // non-empty text a device name. A whole number outside the range has no
-    // meaning and gives nothing.
+    // A decimal number, rounded as the entry fields round it, names the N-th
+    // serial port; it gives nothing unless it is from 1 to 32767. Any other
+    // text that is not blank is a device name.
     static std::optional<CommPort> fromAnswer(const QString &answer);
 
-    // The device to open; empty for a port number that names no port.
+    // The device to open, the one place where a port number or a bare device
+    // name ("ttyUSB0") becomes a path; empty for a number that names no port.
     QString devicePath() const;
 
     // How the operator named it, for messages.

@@ -4,8 +4,10 @@
 #include "link/link_error.h"
 #include "link/serial_link.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace Commands {
 
@@ -125,6 +127,20 @@ void showReadBack(int index, ConsoleFields &fields, const ByteBuffer<receiveEntr
         fields.setLabelCaption(channelsReadLabel, QString::number(recbuf[1] * 256 + recbuf[0]));
 }
 
+// Bytes of an earlier reply that came after its window are shown like any
+// other bytes received, and kept out of this exchange's answer.
+void logLateBytes(ConsoleFields &fields, const QByteArray &late)
+{
+    constexpr qsizetype mostInOneRecord = std::numeric_limits<ByteCount>::max();
+    for (qsizetype from = 0; from < late.size(); from += mostInOneRecord) {
+        const qsizetype n = std::min(late.size() - from, mostInOneRecord);
+        std::vector<ByteValue> values(static_cast<std::size_t>(n));
+        for (qsizetype i = 0; i < n; ++i)
+            values[static_cast<std::size_t>(i)] = static_cast<unsigned char>(late[from + i]);
+        fields.cprint(QStringLiteral("Late"), values, static_cast<ByteCount>(n));
+    }
+}
+
 QString lostLine(const LinkError &error)
 {
     if (error.kind() == LinkError::Kind::DeviceLost)
@@ -155,10 +171,7 @@ void runcommand(int index, ConsoleFields &fields, PortObject &port)
     ByteCount received = frame.replyCount;
     int dropped = 0;
     try {
-        // Bytes still waiting belong to an earlier reply that came late; left
-        // there they would be taken for the answer to this command.
-        if (const int stale = DMX::discardinput(port); stale > 0)
-            fields.logline(QStringLiteral("Discarded %1 late bytes from an earlier reply").arg(stale));
+        logLateBytes(fields, DMX::lateinput(port));
         fields.cprint(QStringLiteral("Send"), frame.bytes, frame.count);
         DMX::sendbytes(frame.bytes, frame.count, port);
     } catch (const LinkError &error) {

@@ -82,17 +82,13 @@ bool roundsUp(int wholeMagnitude, QStringView fraction)
 
 } // namespace
 
-bool isWholeNumberText(const QString &text)
-{
-    const auto parts = splitDecimal(text);
-    return parts && !parts->whole.isEmpty() && text.indexOf(u'.') < 0;
-}
+bool isDecimalText(const QString &text) { return splitDecimal(text).has_value(); }
 
 std::optional<std::int16_t> wholeNumber16(const QString &text)
 {
-    if (!isWholeNumberText(text))
-        return std::nullopt;
     const auto parts = splitDecimal(text);
+    if (!parts || parts->whole.isEmpty() || text.indexOf(u'.') >= 0)
+        return std::nullopt;
     const auto magnitude = smallMagnitude(parts->whole);
     if (!magnitude)
         return std::nullopt;

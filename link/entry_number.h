@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-// Digits with an optional sign, nothing else.
-bool isWholeNumberText(const QString &text);
+// Digits with an optional sign and an optional fraction, nothing else,
+// whatever its size.
+bool isDecimalText(const QString &text);
 
 // A whole number that fits 16 bits signed.
 std::optional<std::int16_t> wholeNumber16(const QString &text);

@@ -24,8 +24,9 @@ public:
     virtual QString settings() const = 0;
     virtual void setSettings(const QString &settings) = 0;
 
-    // Hands one character to the line at once.
-    virtual void output(char c) = 0;
+    // Hands one character to the line at once. A line that takes no output
+    // until giveUpAt is lost.
+    virtual void output(char c, Deadline giveUpAt) = 0;
 
     // The characters received and not yet read, possibly none; never blocks.
     virtual QByteArray input() = 0;

@@ -27,14 +27,6 @@ bool hungUp(int fd)
     return ::poll(&state, 1, 0) == 1 && (state.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
-// A device name without a path is looked up in /dev, as QSerialPort does.
-QString systemLocation(const QString &name)
-{
-    if (name.startsWith(u'/') || name.startsWith(QStringLiteral("./")) || name.startsWith(QStringLiteral("../")))
-        return name;
-    return QStringLiteral("/dev/") + name;
-}
-
 // Refuses what can never be a serial port before QSerialPort touches it.
 void checkDeviceNode(const QString &path)
 {
@@ -134,7 +126,7 @@ QtSerialPort::~QtSerialPort()
 
 bool QtSerialPort::portOpen() const { return port_.isOpen(); }
 
-QString QtSerialPort::device() const { return systemLocation(commPort_.devicePath()); }
+QString QtSerialPort::device() const { return commPort_.devicePath(); }
 
 void QtSerialPort::setSettings(const QString &settings)
 {
@@ -189,7 +181,7 @@ void QtSerialPort::lose(const QString &reason)
     throw LinkError(LinkError::Kind::DeviceLost, path, reason);
 }
 
-void QtSerialPort::output(char c)
+void QtSerialPort::output(char c, Deadline giveUpAt)
 {
     requireOpen();
     const int fd = static_cast<int>(port_.handle());
@@ -201,8 +193,9 @@ void QtSerialPort::output(char c)
             continue;
         if (written < 0 && errno == EAGAIN) {
             // The system's output queue is full: give the line a moment to drain.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUpAt - std::chrono::steady_clock::now());
             pollfd ready{fd, POLLOUT, 0};
-            if (::poll(&ready, 1, 1000) == 1 && (ready.revents & POLLOUT))
+            if (left.count() > 0 && ::poll(&ready, 1, static_cast<int>(left.count())) == 1 && (ready.revents & POLLOUT))
                 continue;
             lose(QStringLiteral("the line does not take any more output"));
         }

@@ -24,7 +24,7 @@ public:
     QString settings() const override { return settings_; }
     void setSettings(const QString &settings) override;
 
-    void output(char c) override;
+    void output(char c, Deadline giveUpAt) override;
     QByteArray input() override;
     void waitForInput(Deadline deadline) override;
 

@@ -37,9 +37,10 @@ void openport(const CommPort &commport, std::int16_t speed, PortObject &port)
 void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port)
 {
     const auto count = std::min<std::size_t>(std::max<ByteCount>(n, 0), s.size());
+    const Deadline giveUpAt = Clock::now() + outputWindow;
     for (std::size_t i = 0; i < count; ++i) {
         try {
-            port.output(static_cast<char>(s[i] & 0xFF));
+            port.output(static_cast<char>(s[i] & 0xFF), giveUpAt);
         } catch (const LinkError &error) {
             // Say how far the frame got, so that nobody takes it for sent.
             const QString separator = error.reason().isEmpty() ? QString() : QStringLiteral("; ");
@@ -76,9 +77,9 @@ void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped)
     n = static_cast<ByteCount>(i);
 }
 
-int discardinput(PortObject &port)
+QByteArray lateinput(PortObject &port)
 {
-    return static_cast<int>(port.input().size());
+    return port.input();
 }
 
 } // namespace DMX

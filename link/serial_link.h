@@ -12,6 +12,8 @@ namespace DMX {
 
 inline constexpr auto defaultSendPause = std::chrono::milliseconds(50);
 inline constexpr auto receiveWindow = std::chrono::seconds(1);
+// How long a frame may wait, in all, for the line to take its bytes.
+inline constexpr auto outputWindow = std::chrono::seconds(1);
 
 // The pause after each frame. The program never changes it; soak runs and
 // benchmarks shorten it to put thousands of exchanges through in minutes.
@@ -23,7 +25,8 @@ void setSendPause(std::chrono::microseconds pause);
 void openport(const CommPort &commport, std::int16_t speed, PortObject &port);
 
 // Writes entries 0..n-1 one character at a time, then pauses 0.05 s (also
-// when nothing was written).
+// when nothing was written). A line that has not taken the whole frame within
+// a second is lost.
 void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port);
 
 // Collects up to n bytes within one second of the call into s from index 0;
@@ -33,7 +36,8 @@ void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port);
 // many bytes were stored before the error is thrown.
 void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped);
 
-// Reads and throws away whatever is waiting on the line; returns how much.
-int discardinput(PortObject &port);
+// Takes whatever is already waiting on the line: the late part of an earlier
+// reply, which must not be taken for the next one.
+QByteArray lateinput(PortObject &port);
 
 } // namespace DMX

@@ -212,6 +212,43 @@ private slots:
         QVERIFY(f.logText().endsWith(exchangeLog(bytesOf({5}), bytesOf({4}))));
     }
 
+    void theChannelCountIsSetBeforeAnythingIsSent()
+    {
+        WindowFixture f(CommPort(QStringLiteral("/dev/ttyUSB0")), 1);
+        f.window.Command1_Click();
+        f.entry(3).setText("1");
+        f.port().loseAfterOutputs(1);
+        f.window.Command2_Click(Commands::Channels);
+        QVERIFY(!f.port().portOpen());
+        QCOMPARE(f.label(5), QStringLiteral("256"));
+    }
+
+    void aLineThatStallsFailsTheFrameOnceWithinASecond()
+    {
+        WindowFixture f(CommPort(QStringLiteral("/dev/ttyUSB0")), 1);
+        f.window.Command1_Click();
+        f.port().slowOutput(std::chrono::milliseconds(400)); // the third byte would go out after 1.2 s
+        f.window.Command2_Click(Commands::Data);
+        QCOMPARE(f.port().written, bytesOf({1, 0}));
+        QCOMPARE(f.logText(), record("Send", bytesOf({1, 0, 1, 1}))
+                     + "Port /dev/ttyUSB0 was lost (the line does not take any more output; only 2 of 4 bytes "
+                       "went out): exchange stopped; press open to reopen the port\r\n");
+    }
+
+    void theSendRecordIsInTheLogBeforeTheFirstByteGoesOut()
+    {
+        WindowFixture f;
+        f.port().setOpen(true);
+        f.port().expect(bytesOf({1, 1, 44, 128}), bytesOf({1, 128}));
+        QStringList logAtEachByte;
+        f.port().onOutput = [&](char) { logAtEachByte << f.logText(); };
+        f.entry(1).setText("300");
+        f.entry(2).setText("128");
+        f.window.Command2_Click(Commands::Data);
+        QCOMPARE(logAtEachByte.size(), 4);
+        QCOMPARE(logAtEachByte.first(), record("Send", bytesOf({1, 1, 44, 128})));
+    }
+
     void aLostDeviceWhileWaitingForTheAnswer()
     {
         WindowFixture f(CommPort(QStringLiteral("/dev/ttyUSB0")), 1);
@@ -256,7 +293,7 @@ private slots:
         f.port().arrive(bytesOf({0, 0, 0}));
         f.port().expect(bytesOf({5}), bytesOf({6}));
         f.window.Command2_Click(Commands::ReadScene);
-        QCOMPARE(f.logText(), "Discarded 3 late bytes from an earlier reply\r\n" + exchangeLog(bytesOf({5}), bytesOf({6})));
+        QCOMPARE(f.logText(), record("Late", bytesOf({0, 0, 0})) + exchangeLog(bytesOf({5}), bytesOf({6})));
         QCOMPARE(f.label(6), QStringLiteral("6"));
     }
 

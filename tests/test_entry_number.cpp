@@ -77,7 +77,12 @@ private slots:
         QTest::newRow("number with spaces") << " 1 " << true << "/dev/ttyS0";
         QTest::newRow("device path") << "/dev/ttyUSB0" << true << "/dev/ttyUSB0";
         QTest::newRow("pseudo-terminal") << "/dev/pts/4" << true << "/dev/pts/4";
-        QTest::newRow("zero names no port") << "0" << true << "";
+        QTest::newRow("a fraction is rounded") << "3.0" << true << "/dev/ttyS2";
+        QTest::newRow("a half rounds to even") << "2.5" << true << "/dev/ttyS1";
+        QTest::newRow("a bare name is looked up in /dev") << "ttyUSB0" << true << "/dev/ttyUSB0";
+        QTest::newRow("a relative path stays as it is") << "./pty" << true << "./pty";
+        QTest::newRow("zero names no port") << "0" << false << "";
+        QTest::newRow("negative") << "-2" << false << "";
         QTest::newRow("out of range") << "40000" << false << "";
         QTest::newRow("blank") << "  " << false << "";
     }

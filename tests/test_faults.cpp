@@ -72,7 +72,7 @@ private slots:
         QVERIFY(bench.board.waitForLines("reply", 1)); // the board has sent all of it
         bench.window.Command2_Click(Commands::ReadScene);
         const QString log = bench.log();
-        QCOMPARE(received + numberBefore(log, " late bytes from an earlier reply"), 513);
+        QCOMPARE(received + recordCountSum(log, "Late"), 513);
         QVERIFY(log.endsWith("Send 1 bytes\r\n5 \r\nRec 1 bytes\r\n0 \r\n"));
         QCOMPARE(bench.window.labelCaption(Commands::sceneReadLabel), QStringLiteral("0"));
     }
@@ -87,7 +87,7 @@ private slots:
         bench.window.Command2_Click(Commands::ReadChannels);
         const QString log = bench.log();
         const int dropped = numberBefore(log, " more bytes arrived than the reply buffer holds");
-        const int late = numberBefore(log, " late bytes from an earlier reply");
+        const int late = recordCountSum(log, "Late");
         QVERIFY(dropped > 0);
         QCOMPARE(2001 + dropped + late, 5000);
         QVERIFY(log.endsWith("Send 1 bytes\r\n6 \r\nRec 2 bytes\r\n0 2 \r\n"));

@@ -93,6 +93,19 @@ private slots:
             QVERIFY2(frame.endsWith(QStringLiteral("| ") + line), qPrintable(frame));
     }
 
+    void aSilentExchangeLastsThePauseAndTheWindowAndNoMore()
+    {
+        BoardProcess board({"--no-reply"});
+        QtSerialPort port;
+        DMX::openport(CommPort(board.device()), 1, port);
+        const auto start = std::chrono::steady_clock::now();
+        QCOMPARE(exchange(port, bytesOf({5}), 1), QByteArray());
+        const auto took = std::chrono::steady_clock::now() - start;
+        // 50 ms after the frame, then one second of waiting for the answer.
+        using namespace std::chrono_literals;
+        QVERIFY2(took > 1050ms && took < 1200ms, qPrintable(QString::number(took / 1ms)));
+    }
+
     void openFailuresAreNamed()
     {
         QTemporaryDir dir;
@@ -149,7 +162,7 @@ private slots:
         int written = 0;
         try {
             for (; written < 10'000'000; ++written)
-                port.output('\x55');
+                port.output('\x55', std::chrono::steady_clock::now() + std::chrono::seconds(1));
             QFAIL("the queue never filled");
         } catch (const LinkError &error) {
             QCOMPARE(error.kind(), LinkError::Kind::DeviceLost);
@@ -165,7 +178,7 @@ private slots:
         QtSerialPort port;
         port.setCommPort(CommPort(QStringLiteral("/dev/ttyS0")));
         try {
-            port.output('\x05');
+            port.output('\x05', std::chrono::steady_clock::now() + std::chrono::seconds(1));
             QFAIL("wrote to a closed port");
         } catch (const LinkError &error) {
             QCOMPARE(error.kind(), LinkError::Kind::NotOpen);

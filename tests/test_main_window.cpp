@@ -181,18 +181,24 @@ private slots:
         QTest::newRow("port cancelled") << QList<QVariant>{cancel} << false << "" << 0
                                         << QStringList{"Must specify comm port"} << 1;
         QTest::newRow("port blank") << QList<QVariant>{""} << false << "" << 0 << QStringList{"Must specify comm port"} << 1;
-        QTest::newRow("port spaces") << QList<QVariant>{"  "} << false << "" << 0
-                                     << QStringList{"Must specify comm port"} << 1;
         QTest::newRow("speed cancelled") << QList<QVariant>{"1", cancel} << false << "" << 0
                                          << QStringList{"Must specify speed"} << 2;
         QTest::newRow("speed blank") << QList<QVariant>{"1", ""} << false << "" << 0
                                      << QStringList{"Must specify speed"} << 2;
-        const QString portRange = "Comm port number must be from -32768 to 32767, or a device name such as /dev/ttyUSB0";
+        const QString portRange = "Comm port number must be from 1 to 32767, or a device path such as /dev/ttyUSB0";
         QTest::newRow("port out of range, asked again") << QList<QVariant>{"99999", "4", "0"} << true << "4" << 0
                                                         << QStringList{portRange} << 3;
-        const QString speedWhole = "Speed must be a whole number: 1 for 19200 baud, 0 (or any other) for 9600 baud";
-        QTest::newRow("speed not a number, asked again")
-            << QList<QVariant>{"2", "fast", "1.5", "1"} << true << "2" << 1 << QStringList{speedWhole, speedWhole} << 4;
+        QTest::newRow("port spaces, zero and negative, asked again")
+            << QList<QVariant>{"  ", "0", "-3", "0.4", "2", "0"} << true << "2" << 0
+            << QStringList{portRange, portRange, portRange, portRange} << 6;
+        QTest::newRow("port 3.0 is port 3") << QList<QVariant>{"3.0", "0"} << true << "3" << 0 << QStringList() << 2;
+        QTest::newRow("port 2.5 rounds to even") << QList<QVariant>{" 2.5 ", "0"} << true << "2" << 0 << QStringList()
+                                                 << 2;
+        const QString speedRange =
+            "Speed must be a whole number from -32768 to 32767: 1 for 19200 baud, 0 (or any other) for 9600 baud";
+        QTest::newRow("speed not usable, asked again")
+            << QList<QVariant>{"2", "fast", "1.5", "40000", "   ", "1"} << true << "2" << 1
+            << QStringList{speedRange, speedRange, speedRange, speedRange} << 6;
     }
     void startupAnswers()
     {

@@ -87,9 +87,9 @@ private slots:
         const auto end = Clock::now();
         QCOMPARE(fake.written, written);
         QCOMPARE(fake.writeTimes.size(), std::size_t(written.size())); // one output call per byte
-        // The pause follows the last byte (or the call, when nothing was written).
+        // The pause of 50 ms follows the last byte (or the call, when nothing was written).
         const auto pauseFrom = fake.writeTimes.empty() ? start : fake.writeTimes.back();
-        QVERIFY(end - pauseFrom > DMX::defaultSendPause);
+        QVERIFY(end - pauseFrom > 50ms);
     }
 
     void sendbytesSendsOnlyTheLowByteOfEachEntry()
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(n, ByteCount(300));
         QCOMPARE(buffer[299], ByteValue(2));
         QCOMPARE(buffer[300], ByteValue(0));
-        QVERIFY(Clock::now() - start < DMX::receiveWindow); // did not sit out the window
+        QVERIFY(Clock::now() - start < 1s); // did not sit out the window
     }
 
     void getbytesGivesUpAfterTheWindow_data()
@@ -159,8 +159,10 @@ private slots:
         DMX::getbytes(buffer, n, fake, dropped);
         QCOMPARE(n, ByteCount(early.size()));
         QVERIFY(fake.inputCalls >= 1);
+        // The window is one second from the call: not less, and not much more.
+        const auto took = Clock::now() - start;
         if (expected > early.size())
-            QVERIFY(Clock::now() - start > DMX::receiveWindow);
+            QVERIFY2(took > 1s && took < 1150ms, qPrintable(QString::number(took / 1ms)));
         QCOMPARE(buffer[early.size()], ByteValue(0));
     }
 

@@ -68,8 +68,11 @@ private slots:
                 QVERIFY2(added[0].startsWith(QStringLiteral("Not sent: ")), qPrintable(added[0]));
                 continue;
             }
-            if (added[0].startsWith(QStringLiteral("Discarded ")))
-                added.removeFirst();
+            // The late rest of an earlier answer, as a record of its own.
+            if (headerCount(added[0], QStringLiteral("Late")) > 0) {
+                QCOMPARE(added[1].count(u' '), headerCount(added[0], QStringLiteral("Late")));
+                added.remove(0, 2);
+            }
             QCOMPARE(added.size(), 4);
             const int sent = headerCount(added[0], QStringLiteral("Send"));
             QVERIFY2(sent >= 1 && added[1].startsWith(QString::number(index + 1) + u' '),

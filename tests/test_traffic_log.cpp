@@ -3,7 +3,12 @@
 
 #include "window_fixture.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -99,12 +104,147 @@ private slots:
             text += QString(60, u'x') + u'\n';
         text += QString(35, u'z');
         f.log().setPlainText(text);
-        QCOMPARE(TrafficLog::length(f.log()), 484 * 62 + 35);
+        QCOMPARE(f.logText().size(), 484 * 62 + 35);
         f.window.cprint("Rec", example, 0);
         const QString kept = f.logText();
         QVERIFY(!kept.startsWith(u'\n'));
         QVERIFY(kept.startsWith(QString(60, u'x') + QStringLiteral("\r\n")));
         QCOMPARE(kept.size(), 19999 + int(QStringLiteral("Rec 0 bytes\r\n\r\n").size()));
+    }
+
+    void theProgramsOwnLinesKeepTheBoundToo_data()
+    {
+        QTest::addColumn<bool>("portOpen");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("presses on a closed port") << false << "1"
+                                                  << "Not sent: the port is not open; press open first\r\n";
+        QTest::newRow("a refused entry pressed again and again")
+            << true << "x" << "Not sent: Channel must be a number from -255 to 32767\r\n";
+    }
+    void theProgramsOwnLinesKeepTheBoundToo()
+    {
+        QFETCH(bool, portOpen);
+        QFETCH(QString, channel);
+        QFETCH(QString, line);
+        WindowFixture f;
+        f.port().setOpen(portOpen);
+        f.entry(1).setText(channel);
+        qsizetype longest = 0;
+        for (int i = 0; i < 1000; ++i) {
+            f.window.Command2_Click(0);
+            longest = std::max(longest, f.logText().size());
+        }
+        QVERIFY2(longest <= 30000 + line.size(), qPrintable(QString::number(longest)));
+        QVERIFY(f.logText().endsWith(line));
+        QVERIFY(f.port().written.isEmpty());
+    }
+
+    void aLineSeparatorCountsAsTheLineEndItShowsAs_data()
+    {
+        QTest::addColumn<bool>("typed"); // Shift+Enter, or text put into the field
+        QTest::newRow("typed with Shift+Enter") << true;
+        QTest::newRow("pasted in") << false;
+    }
+    void aLineSeparatorCountsAsTheLineEndItShowsAs()
+    {
+        QFETCH(bool, typed);
+        WindowFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        // 9998 lines of "x" and three more ended by line separators: 30003
+        // characters as the log counts them, so the next record cuts it,
+        // though the field itself holds only 20002.
+        f.log().setPlainText(QStringLiteral("x\n").repeated(9998));
+        f.log().moveCursor(QTextCursor::End);
+        f.log().setFocus();
+        for (int i = 0; i < 3; ++i) {
+            if (typed) {
+                QTest::keyClick(&f.log(), Qt::Key_X);
+                QTest::keyClick(&f.log(), Qt::Key_Return, Qt::ShiftModifier);
+            } else {
+                f.log().insertPlainText(u'x' + QString(QChar::LineSeparator));
+            }
+        }
+        QCOMPARE(f.logText().size(), 30003);
+        f.window.cprint("Rec", example, 0);
+        QCOMPARE(f.logText(), "\r\n" + QStringLiteral("x\r\n").repeated(6666) + "Rec 0 bytes\r\n\r\n");
+    }
+
+    void savingTheLog_data()
+    {
+        QTest::addColumn<QString>("where");   // in a scratch folder; empty: cancelled
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("reason");  // in the message when it was not written
+        QTest::newRow("a new file") << "log.txt" << true << "";
+        QTest::newRow("over an old file") << "old.txt" << true << "";
+        QTest::newRow("cancelled") << "" << false << "";
+        QTest::newRow("a folder that does not exist") << "missing/log.txt" << false << "No such file or directory";
+        QTest::newRow("a folder, not a file") << "." << false << "";
+    }
+    void savingTheLog()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, written);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QFile old(dir.filePath("old.txt"));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("an older, longer log\r\n\r\n\r\n") > 0);
+        old.close();
+
+        WindowFixture f;
+        f.window.cprint("Send", example, 4);
+        f.log().moveCursor(QTextCursor::End);
+        f.log().insertPlainText(QStringLiteral("Prüfung ✓ \u00b5s"));
+        f.window.cprint("Rec", example, 0);
+        const QString log = f.logText();
+        const QString path = dir.filePath(where);
+        if (!where.isEmpty())
+            f.dialogs.files << path;
+
+        f.window.saveLog();
+
+        QCOMPARE(f.dialogs.prompts.size(), 1);
+        QVERIFY2(f.dialogs.prompts[0].startsWith("Save log ["), qPrintable(f.dialogs.prompts[0]));
+        QCOMPARE(f.logText(), log);
+        if (written) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), ("Send 4 bytes\r\n1 1 44 128 \r\nPrüfung ✓ µsRec 0 bytes\r\n\r\n"));
+            QVERIFY(f.dialogs.messages.isEmpty());
+        } else if (where.isEmpty()) {
+            QVERIFY(f.dialogs.messages.isEmpty());
+        } else {
+            QCOMPARE(f.dialogs.messages.size(), 1);
+            const QString message = f.dialogs.messages[0];
+            QVERIFY2(message.startsWith(QStringLiteral("Cannot save the log to %1: ").arg(path)), qPrintable(message));
+            QVERIFY2(message.contains(reason), qPrintable(message));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.txt"});
+        }
+    }
+
+    void theContextMenuOffersSavingAfterTheFieldsOwnEntries()
+    {
+        WindowFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QStringList entries;
+        QTimer::singleShot(0, [&] {
+            if (QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *action : menu->actions())
+                    entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                menu->close();
+            }
+        });
+        // The key that opens a context menu, with the focus in the log.
+        f.log().setFocus();
+        const QPoint at = f.log().cursorRect().center();
+        QContextMenuEvent press(QContextMenuEvent::Keyboard, at, f.log().viewport()->mapToGlobal(at));
+        QApplication::sendEvent(f.log().viewport(), &press);
+        QVERIFY2(entries.size() > 3, qPrintable(entries.join(", ")));
+        QVERIFY2(entries.filter(QRegularExpression("^&Copy")).size() == 1, qPrintable(entries.join(", ")));
+        QCOMPARE(entries.last(), QStringLiteral("&Save log…"));
+        QCOMPARE(entries[entries.size() - 2], QStringLiteral("-"));
     }
 
     void theOperatorsTypingStaysWhereItIs()

@@ -45,16 +45,25 @@ void FakePort::setSettings(const QString &settings)
     settings_ = settings;
 }
 
-void FakePort::lose()
+void FakePort::lose(const QString &reason)
 {
     open_ = false;
-    throw LinkError(LinkError::Kind::DeviceLost, port_.devicePath(), QStringLiteral("the device hung up"));
+    throw LinkError(LinkError::Kind::DeviceLost, port_.devicePath(), reason);
 }
 
-void FakePort::output(char c)
+void FakePort::output(char c, Deadline giveUpAt)
 {
     if (!open_)
         throw LinkError(LinkError::Kind::NotOpen, port_.devicePath(), QString());
+    if (onOutput)
+        onOutput(c);
+    if (outputTime_ > ms(0)) {
+        if (Clock::now() + outputTime_ > giveUpAt) {
+            std::this_thread::sleep_until(giveUpAt);
+            lose(QStringLiteral("the line does not take any more output"));
+        }
+        std::this_thread::sleep_for(outputTime_);
+    }
     if (outputsBeforeLoss_ == 0) {
         outputsBeforeLoss_ = -1;
         lose();

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     // The line goes away at a read, after this many reads that still work.
     void loseOnInput(int readsBefore = 0);
     void setOpen(bool open) { open_ = open; }
+    // Each character takes this long to go out; one that would go out after
+    // its deadline fails there, as a line that takes no more output.
+    void slowOutput(ms perCharacter) { outputTime_ = perCharacter; }
+    // Called as each character is handed over, before it counts as written.
+    std::function<void(char)> onOutput;
 
     // What happened, in order: "port 3", "settings 9600,n,8,2", "open".
     QStringList calls;
@@ -49,7 +55,7 @@ public:
     void setCommPort(const CommPort &port) override;
     QString settings() const override { return settings_; }
     void setSettings(const QString &settings) override;
-    void output(char c) override;
+    void output(char c, Deadline giveUpAt) override;
     QByteArray input() override;
     void waitForInput(Deadline deadline) override;
 
@@ -64,7 +70,7 @@ private:
         QByteArray bytes;
     };
 
-    [[noreturn]] void lose();
+    [[noreturn]] void lose(const QString &reason = QStringLiteral("the device hung up"));
 
     bool open_ = false;
     CommPort port_;
@@ -72,6 +78,7 @@ private:
     std::optional<std::pair<LinkError::Kind, QString>> openFailure_;
     int outputsBeforeLoss_ = -1;
     int readsBeforeLoss_ = -1;
+    ms outputTime_{0};
     std::deque<Expectation> expected_;
     std::deque<Arrival> arrivals_;
     QByteArray frameSoFar_;
