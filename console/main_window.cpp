@@ -43,28 +43,28 @@ Main::Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> po
     Command3 = addButton("Command3", QStringLiteral("e&xit"), {480, 240, 1215, 375});
     Command1 = addButton("Command1", QStringLiteral("&open"), {480, 840, 1215, 375});
 
-    Command2[0] = addButton("Command2_0", QStringLiteral("&data"), {480, 1440, 1215, 375});
+    Command2[0] = addCommandButton(Commands::Data, {480, 1440, 1215, 375});
     Label1[0] = addLabel("Label1_0", QStringLiteral("Channel"), {1920, 1440, 855, 375});
-    Text1 = addEntry("Text1", QStringLiteral("1"), QStringLiteral("Channel"), {2760, 1440, 1095, 375});
+    Text1 = addEntry("Text1", QStringLiteral("1"), Commands::channelField, {2760, 1440, 1095, 375});
     Label1[1] = addLabel("Label1_1", QStringLiteral("Value"), {4200, 1440, 855, 375});
-    Text2 = addEntry("Text2", QStringLiteral("1"), QStringLiteral("Value"), {5160, 1440, 1095, 375});
+    Text2 = addEntry("Text2", QStringLiteral("1"), Commands::valueField, {5160, 1440, 1095, 375});
 
-    Command2[1] = addButton("Command2_1", QStringLiteral("&channels"), {480, 2040, 1215, 375});
-    Text3 = addEntry("Text3", QStringLiteral("0"), QStringLiteral("Channel-count mode"), {2760, 2040, 1095, 375});
+    Command2[1] = addCommandButton(Commands::Channels, {480, 2040, 1215, 375});
+    Text3 = addEntry("Text3", QStringLiteral("0"), Commands::modeField, {2760, 2040, 1095, 375});
     Label1[2] = addLabel("Label1_2", QStringLiteral("0 = 512 Channels 1 = 256 Channels 2 = 128 Channels "),
                          {4200, 2040, 1335, 615});
 
-    Command2[2] = addButton("Command2_2", QStringLiteral("&scene"), {480, 2640, 1215, 375});
+    Command2[2] = addCommandButton(Commands::Scene, {480, 2640, 1215, 375});
     Label1[3] = addLabel("Label1_3", QStringLiteral("Scene"), {1920, 2640, 855, 375});
-    Text4 = addEntry("Text4", QStringLiteral("1"), QStringLiteral("Scene"), {2760, 2640, 1095, 375});
+    Text4 = addEntry("Text4", QStringLiteral("1"), Commands::sceneField, {2760, 2640, 1095, 375});
 
-    Command2[3] = addButton("Command2_3", QStringLiteral("&read data"), {480, 3240, 1215, 375});
+    Command2[3] = addCommandButton(Commands::ReadData, {480, 3240, 1215, 375});
     Label1[4] = addLabel("Label1_4", QStringLiteral("Read"), {1920, 3240, 855, 375});
     Label1[5] = addLabel("Label1_5", QStringLiteral("0"), {2760, 3240, 855, 375});
 
-    Command2[4] = addButton("Command2_4", QStringLiteral("r&ead scene no."), {480, 3840, 1335, 375});
+    Command2[4] = addCommandButton(Commands::ReadScene, {480, 3840, 1335, 375});
     Label1[6] = addLabel("Label1_6", QString(), {1920, 3840, 855, 375});
-    Command2[5] = addButton("Command2_5", QStringLiteral("re&ad channels"), {3120, 3840, 1335, 375});
+    Command2[5] = addCommandButton(Commands::ReadChannels, {3120, 3840, 1335, 375});
     Label1[7] = addLabel("Label1_7", QString(), {4560, 3840, 855, 375});
 
     Text5 = new TrafficLog(this);
@@ -119,6 +119,13 @@ QPushButton *Main::addButton(const char *name, const QString &caption, QRect twi
     return button;
 }
 
+// A button of the command set, captioned from the command table.
+QPushButton *Main::addCommandButton(int index, QRect twips)
+{
+    const QByteArray name = QByteArrayLiteral("Command2_") + QByteArray::number(index);
+    return addButton(name.constData(), QLatin1String(Commands::table[static_cast<std::size_t>(index)].caption), twips);
+}
+
 QLabel *Main::addLabel(const char *name, const QString &caption, QRect twips)
 {
     auto *label = new QLabel(caption, this);
@@ -130,11 +137,11 @@ QLabel *Main::addLabel(const char *name, const QString &caption, QRect twips)
     return label;
 }
 
-QLineEdit *Main::addEntry(const char *name, const QString &text, const QString &accessibleName, QRect twips)
+QLineEdit *Main::addEntry(const char *name, const QString &text, const Commands::Field &field, QRect twips)
 {
     auto *entry = new QLineEdit(text, this);
     entry->setObjectName(QLatin1String(name));
-    entry->setAccessibleName(accessibleName);
+    entry->setAccessibleName(QLatin1String(field.name));
     entry->setGeometry(toPixels(twips));
     return entry;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/dialogs.h"
+#include "link/command_table.h"
 #include "link/comm_port.h"
 #include "link/console_fields.h"
 #include "link/port_object.h"
@@ -49,8 +50,9 @@ public:
 
 private:
     QPushButton *addButton(const char *name, const QString &caption, QRect twips);
+    QPushButton *addCommandButton(int index, QRect twips);
     QLabel *addLabel(const char *name, const QString &caption, QRect twips);
-    QLineEdit *addEntry(const char *name, const QString &text, const QString &accessibleName, QRect twips);
+    QLineEdit *addEntry(const char *name, const QString &text, const Commands::Field &field, QRect twips);
     QRect toPixels(QRect twips) const;
     void applyTabOrder();
 

@@ -1,5 +1,7 @@
 #include "console/traffic_log.h"
 
+#include "link/record_text.h"
+
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTextCursor>
@@ -11,19 +13,6 @@
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
-
-// "1 1 44 128 " followed by CR LF: every value followed by one space.
-QString valueLine(ConstByteSpan s, ByteCount n)
-{
-    const auto count = std::min<std::size_t>(std::max<ByteCount>(n, 0), s.size());
-    QString line;
-    line.reserve(static_cast<qsizetype>(count) * 4 + 2);
-    for (std::size_t i = 0; i < count; ++i) {
-        line += QString::number(s[i]);
-        line += u' ';
-    }
-    return line + crlf;
-}
 
 } // namespace
 
@@ -50,9 +39,9 @@ qsizetype TrafficLog::length()
 void TrafficLog::cprint(const QString &t, ConstByteSpan s, ByteCount n)
 {
     cutIfLong();
-    appendAtEnd(t + u' ' + QString::number(n) + QStringLiteral(" bytes") + crlf);
+    appendAtEnd(recordHeader(t, n) + crlf);
     viewport()->repaint();
-    appendAtEnd(valueLine(s, n));
+    appendAtEnd(recordValues(s, n) + crlf);
 }
 
 void TrafficLog::logline(const QString &line)

@@ -6,125 +6,50 @@
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 #include <vector>
 
 namespace Commands {
 
 namespace {
 
-struct EntryField {
-    int number;         // Text1 .. Text4
-    const char *name;   // what the operator knows it as
-    int lowest;         // smallest number the frame can carry
-};
-
-constexpr EntryField channelField{1, "Channel", -255};
-constexpr EntryField valueField{2, "Value", std::numeric_limits<std::int16_t>::min()};
-constexpr EntryField modeField{3, "Channel-count mode", std::numeric_limits<std::int16_t>::min()};
-constexpr EntryField sceneField{4, "Scene", std::numeric_limits<std::int16_t>::min()};
-
-// Thrown while a frame is built from the fields; nothing has been sent yet.
-struct RefusedEntry {
-    QString line;
-};
-
-std::int16_t readNumber(const ConsoleFields &fields, const EntryField &field)
-{
-    const auto number = roundedNumber16(fields.entryText(field.number));
-    if (!number || *number < field.lowest)
-        throw RefusedEntry{QStringLiteral("Not sent: %1 must be a number from %2 to %3")
-                               .arg(QLatin1String(field.name))
-                               .arg(field.lowest)
-                               .arg(std::numeric_limits<std::int16_t>::max())};
-    return *number;
-}
-
-ByteValue lowByte(std::int16_t n) { return static_cast<ByteValue>(n & 255); }
-
-struct Frame {
-    ByteBuffer<sendEntries> bytes{};
-    ByteCount count = 0;
-    ByteCount replyCount = 0;
-};
+using Clock = std::chrono::steady_clock;
 
 // The channel count the read-data command expects, as the label shows it.
-ByteCount channelCount(const ConsoleFields &fields)
+ByteCount channelCountShown(const ConsoleFields &fields)
 {
     const auto shown = wholeNumber16(fields.labelCaption(channelCountLabel));
     const int channels = shown && *shown > 0 ? *shown : 512;
     return static_cast<ByteCount>(std::min<int>(channels + 1, receiveEntries));
 }
 
-// The channel-count label follows the mode the operator typed, compared as a
-// real number so that 0.4 matches no mode.
-void showChannelMode(ConsoleFields &fields)
+QString refusalOf(const Field &field)
 {
-    const auto mode = decimalValue(fields.entryText(modeField.number));
-    if (!mode)
-        return;
-    if (*mode == 0)
-        fields.setLabelCaption(channelCountLabel, QStringLiteral("512"));
-    if (*mode == 1)
-        fields.setLabelCaption(channelCountLabel, QStringLiteral("256"));
-    if (*mode == 2)
-        fields.setLabelCaption(channelCountLabel, QStringLiteral("128"));
+    return QStringLiteral("%1 must be a number from %2 to 32767").arg(QLatin1String(field.name)).arg(field.lowest);
 }
 
-Frame buildFrame(int index, ConsoleFields &fields)
+std::optional<std::int16_t> numberIn(const Field &field, const ConsoleFields &fields)
 {
-    Frame frame;
-    auto &b = frame.bytes;
-    switch (index) {
-    case Data: {
-        const std::int16_t channel = readNumber(fields, channelField);
-        const std::int16_t value = readNumber(fields, valueField);
-        b[0] = 1;
-        b[1] = static_cast<ByteValue>(channel / 256);
-        b[2] = lowByte(channel);
-        b[3] = lowByte(value);
-        frame.count = 4;
-        frame.replyCount = 2;
-        break;
-    }
-    case Channels:
-        b[0] = 2;
-        b[1] = lowByte(readNumber(fields, modeField));
-        frame.count = 2;
-        frame.replyCount = 1;
-        showChannelMode(fields);
-        break;
-    case Scene:
-        b[0] = 3;
-        b[1] = lowByte(readNumber(fields, sceneField));
-        frame.count = 2;
-        frame.replyCount = 1;
-        break;
-    case ReadData:
-        b[0] = 4;
-        frame.count = 1;
-        frame.replyCount = channelCount(fields);
-        break;
-    case ReadScene:
-        b[0] = 5;
-        frame.count = 1;
-        frame.replyCount = 1;
-        break;
-    case ReadChannels:
-        b[0] = 6;
-        frame.count = 1;
-        frame.replyCount = 2;
-        break;
-    }
-    return frame;
+    const auto number = roundedNumber16(fields.entryText(field.entry));
+    if (!number || *number < field.lowest)
+        return std::nullopt;
+    return number;
 }
 
-void showReadBack(int index, ConsoleFields &fields, const ByteBuffer<receiveEntries> &recbuf)
+// The frame, with the fields read in frame order; call only when refusal()
+// found nothing.
+void buildFrame(const Command &command, const ConsoleFields &fields, Exchange &exchange)
 {
-    if (index == ReadScene)
-        fields.setLabelCaption(sceneReadLabel, QString::number(recbuf[0]));
-    if (index == ReadChannels) // unsigned: a count of 32768 or more is still a count
-        fields.setLabelCaption(channelsReadLabel, QString::number(recbuf[1] * 256 + recbuf[0]));
+    exchange.frame[0] = command.commandByte;
+    int at = 1;
+    for (const Field *field : command.fields) {
+        if (!field)
+            continue;
+        const FrameBytes bytes = field->frameBytes(*numberIn(*field, fields));
+        for (int i = 0; i < bytes.count; ++i)
+            exchange.frame[static_cast<std::size_t>(at++)] = bytes.bytes[static_cast<std::size_t>(i)];
+    }
+    exchange.sent = static_cast<ByteCount>(at);
+    exchange.expected = command.reply.channelCountPlusOne ? channelCountShown(fields) : command.reply.fixed;
 }
 
 // Bytes of an earlier reply that came after its window are shown like any
@@ -150,46 +75,65 @@ QString lostLine(const LinkError &error)
 
 } // namespace
 
-void runcommand(int index, ConsoleFields &fields, PortObject &port)
+std::optional<QString> refusal(const Command &command, const ConsoleFields &fields)
 {
+    for (const Field *field : command.fields)
+        if (field && !numberIn(*field, fields))
+            return refusalOf(*field);
+    return std::nullopt;
+}
+
+Exchange runcommand(int index, ConsoleFields &fields, PortObject &port)
+{
+    Exchange exchange;
     if (index < 0 || index >= count)
-        return;
+        return exchange;
+    const Command &command = table[static_cast<std::size_t>(index)];
     if (!port.portOpen()) {
         fields.logline(QStringLiteral("Not sent: the port is not open; press open first"));
-        return;
+        return exchange;
     }
-
-    Frame frame;
-    try {
-        frame = buildFrame(index, fields);
-    } catch (const RefusedEntry &refused) {
-        fields.logline(refused.line);
-        return;
+    if (const auto refused = refusal(command, fields)) {
+        fields.logline(QStringLiteral("Not sent: ") + *refused);
+        return exchange;
     }
+    buildFrame(command, fields, exchange);
+    if (command.beforeSending)
+        command.beforeSending(fields);
 
-    ByteBuffer<receiveEntries> recbuf{};
-    ByteCount received = frame.replyCount;
     int dropped = 0;
+    exchange.received = exchange.expected;
     try {
         logLateBytes(fields, DMX::lateinput(port));
-        fields.cprint(QStringLiteral("Send"), frame.bytes, frame.count);
-        DMX::sendbytes(frame.bytes, frame.count, port);
+        fields.cprint(QStringLiteral("Send"), exchange.frame, exchange.sent);
+        exchange.sendingAt = Clock::now();
+        DMX::sendbytes(exchange.frame, exchange.sent, port);
     } catch (const LinkError &error) {
         fields.logline(lostLine(error));
-        return;
+        exchange.outcome = Outcome::Lost;
+        exchange.failure = error.message();
+        exchange.received = 0;
+        return exchange;
     }
     try {
-        DMX::getbytes(recbuf, received, port, dropped);
+        DMX::getbytes(exchange.reply, exchange.received, port, dropped);
     } catch (const LinkError &error) {
-        if (received > 0) // part of the answer came before the line failed
-            fields.cprint(QStringLiteral("Rec"), recbuf, received);
+        if (exchange.received > 0) // part of the answer came before the line failed
+            fields.cprint(QStringLiteral("Rec"), exchange.reply, exchange.received);
         fields.logline(lostLine(error));
-        return;
+        exchange.outcome = Outcome::Lost;
+        exchange.failure = error.message();
+        exchange.endedAt = Clock::now();
+        return exchange;
     }
-    fields.cprint(QStringLiteral("Rec"), recbuf, received);
+    fields.cprint(QStringLiteral("Rec"), exchange.reply, exchange.received);
     if (dropped > 0)
         fields.logline(QStringLiteral("%1 more bytes arrived than the reply buffer holds; they were dropped").arg(dropped));
-    showReadBack(index, fields, recbuf);
+    if (command.readBack)
+        fields.setLabelCaption(command.readBack->label, command.readBack->value(exchange.reply));
+    exchange.outcome = exchange.received >= exchange.expected ? Outcome::Complete : Outcome::Short;
+    exchange.endedAt = Clock::now();
+    return exchange;
 }
 
 } // namespace Commands

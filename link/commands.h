@@ -1,27 +1,43 @@
 #pragma once
-// The board's command set and one exchange: build the frame from the fields,
-// log it, send it, collect and log the reply, show what was read back.
+// One exchange with the board: build the frame from the fields, log it, send
+// it, collect and log the reply, show what was read back.
 
-#include "link/byte_buffer.h"
+#include "link/command_table.h"
 #include "link/console_fields.h"
 #include "link/port_object.h"
 
+#include <chrono>
+#include <optional>
+
 namespace Commands {
 
-enum Index { Data = 0, Channels = 1, Scene = 2, ReadData = 3, ReadScene = 4, ReadChannels = 5 };
-inline constexpr int count = 6;
+enum class Outcome {
+    NotSent,  // an entry was refused or the port was not open: nothing went out
+    Complete, // at least as many bytes came back as were expected
+    Short,    // fewer came back within the window, possibly none
+    Lost,     // the line failed during the exchange
+};
 
-inline constexpr std::size_t sendEntries = 5;
-inline constexpr std::size_t receiveEntries = 2001;
+// What one exchange did, for whoever ran it.
+struct Exchange {
+    Outcome outcome = Outcome::NotSent;
+    ByteBuffer<sendEntries> frame{};
+    ByteCount sent = 0;
+    ByteCount expected = 0;
+    ByteCount received = 0;
+    ReplyBuffer reply{};
+    QString failure; // what went wrong with the line, when it was lost
+    std::chrono::steady_clock::time_point sendingAt; // as the first byte was handed to the line
+    std::chrono::steady_clock::time_point endedAt;   // once the answer was logged and shown
+};
 
-// Label1 members the commands use.
-inline constexpr int channelCountLabel = 5;
-inline constexpr int sceneReadLabel = 6;
-inline constexpr int channelsReadLabel = 7;
+// Why the fields cannot go into the command's frame ("Channel must be a number
+// from -255 to 32767"), or nothing when they can.
+std::optional<QString> refusal(const Command &command, const ConsoleFields &fields);
 
 // Runs the exchange of the button with this index (0..5). Problems (a refused
 // entry, a closed or lost port, bytes dropped) become one log line each and
 // never escape.
-void runcommand(int index, ConsoleFields &fields, PortObject &port);
+Exchange runcommand(int index, ConsoleFields &fields, PortObject &port);
 
 } // namespace Commands

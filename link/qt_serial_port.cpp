@@ -3,43 +3,58 @@
 #include "link/link_error.h"
 
 #include <QFileInfo>
+#include <QSerialPortInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
+#include <thread>
+#include <utility>
 
 namespace {
 
-// Bytes that Qt's own notifier reads between exchanges wait in its buffer;
-// beyond this they stay in the system's queue instead of growing our memory.
+using Clock = std::chrono::steady_clock;
+
+// Bytes that Qt reads between exchanges wait in its buffer; beyond this they
+// stay in the system's queue instead of growing our memory.
 constexpr qint64 qtReadBufferLimit = 4096;
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-bool hungUp(int fd)
+int millisecondsUntil(Deadline deadline)
 {
-    pollfd state{fd, POLLIN, 0};
-    return ::poll(&state, 1, 0) == 1 && (state.revents & (POLLHUP | POLLERR | POLLNVAL));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
+}
+
+// A failed call that only asks to be tried again.
+bool isTransient(int systemError) { return systemError == EAGAIN || systemError == EWOULDBLOCK || systemError == EINTR; }
+
+bool devicePresent(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return !QSerialPortInfo(path).isNull();
+#else
+    return QFileInfo::exists(path);
+#endif
 }
 
 // Refuses what can never be a serial port before QSerialPort touches it.
 void checkDeviceNode(const QString &path)
 {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        const int error = errno;
-        const auto kind = error == EACCES ? LinkError::Kind::PermissionDenied : LinkError::Kind::NoSuchDevice;
-        throw LinkError(kind, path, systemReason(error));
-    }
-    if (S_ISDIR(info.st_mode))
+#ifndef Q_OS_WIN
+    const QFileInfo node(path);
+    if (!node.exists())
+        throw LinkError(LinkError::Kind::NoSuchDevice, path, systemReason(ENOENT));
+    if (node.isDir())
         throw LinkError(LinkError::Kind::NotSerialPort, path, QStringLiteral("it is a directory"));
-    if (!S_ISCHR(info.st_mode))
-        throw LinkError(LinkError::Kind::NotSerialPort, path, QStringLiteral("it is not a character device"));
+    if (node.isFile())
+        throw LinkError(LinkError::Kind::NotSerialPort, path, QStringLiteral("it is a file, not a device"));
+#else
+    Q_UNUSED(path);
+#endif
 }
 
 LinkError openFailure(const QSerialPort &port, const QString &path)
@@ -111,18 +126,7 @@ std::optional<LineSettings> parseSettings(const QString &text)
 
 } // namespace
 
-QtSerialPort::QtSerialPort()
-    : wakeTimer_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
-{
-    if (wakeTimer_ < 0)
-        throw std::runtime_error(std::string("cannot create a timer: ") + std::strerror(errno));
-    port_.setReadBufferSize(qtReadBufferLimit);
-}
-
-QtSerialPort::~QtSerialPort()
-{
-    ::close(wakeTimer_);
-}
+QtSerialPort::QtSerialPort() { port_.setReadBufferSize(qtReadBufferLimit); }
 
 bool QtSerialPort::portOpen() const { return port_.isOpen(); }
 
@@ -163,6 +167,7 @@ void QtSerialPort::open()
         port_.clearError();
         throw failure;
     }
+    held_.clear();
     applySettings();
 }
 
@@ -176,87 +181,84 @@ void QtSerialPort::requireOpen() const
 void QtSerialPort::lose(const QString &reason)
 {
     const QString path = device();
+    held_.clear();
     port_.close();
     port_.clearError();
     throw LinkError(LinkError::Kind::DeviceLost, path, reason);
 }
 
+// Qt words a failed read with errno even when the system set none: a line
+// that has hung up reads as its end, with no error at all. So errno is
+// cleared before each wait and read here, and the device looked for.
+void QtSerialPort::loseAfterFailedRead(int systemError)
+{
+    if (!devicePresent(device()) || systemError == ENODEV || systemError == ENXIO)
+        lose(QStringLiteral("the device was removed"));
+    // EIO: the other end of the line has closed.
+    if (systemError == 0 || systemError == EIO)
+        lose(QStringLiteral("the device hung up"));
+    lose(systemReason(systemError));
+}
+
 void QtSerialPort::output(char c, Deadline giveUpAt)
 {
     requireOpen();
-    const int fd = static_cast<int>(port_.handle());
-    for (;;) {
-        const ssize_t written = ::write(fd, &c, 1);
-        if (written == 1)
-            return;
-        if (written < 0 && errno == EINTR)
+    // While it waits to write, Qt reads what comes in; with its buffer full
+    // it would stop waiting, so what is there is taken off first.
+    held_ += port_.readAll();
+    port_.write(&c, 1);
+    while (port_.bytesToWrite() > 0) {
+        port_.clearError();
+        errno = 0;
+        if (port_.waitForBytesWritten(millisecondsUntil(giveUpAt)))
             continue;
-        if (written < 0 && errno == EAGAIN) {
-            // The system's output queue is full: give the line a moment to drain.
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUpAt - std::chrono::steady_clock::now());
-            pollfd ready{fd, POLLOUT, 0};
-            if (left.count() > 0 && ::poll(&ready, 1, static_cast<int>(left.count())) == 1 && (ready.revents & POLLOUT))
-                continue;
+        const int systemError = errno;
+        const QSerialPort::SerialPortError error = port_.error();
+        if (error != QSerialPort::TimeoutError && error != QSerialPort::NoError && !isTransient(systemError))
+            loseAfterFailedRead(systemError);
+        if (Clock::now() >= giveUpAt)
             lose(QStringLiteral("the line does not take any more output"));
-        }
-        lose(systemReason(written < 0 ? errno : EIO));
+        held_ += port_.readAll();
     }
 }
 
 QByteArray QtSerialPort::input()
 {
     requireOpen();
-    QByteArray received = port_.readAll();
-    if (port_.error() == QSerialPort::ResourceError)
-        lose(port_.errorString());
-    const int fd = static_cast<int>(port_.handle());
-    char chunk[4096];
+    QByteArray received = std::exchange(held_, {});
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n > 0) {
-            received.append(chunk, n);
+        received += port_.readAll();
+        // Qt's buffer holds only what it has read; what the system holds
+        // comes in with a wait that takes no time.
+        port_.clearError();
+        errno = 0;
+        if (port_.waitForReadyRead(0))
             continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EAGAIN)
-            return received;
-        // A raw line answers "nothing waiting" with 0, and so does a line
-        // that has hung up: only poll can tell the two apart.
-        if (n == 0 && !hungUp(fd))
+        const int systemError = errno;
+        if (port_.error() == QSerialPort::TimeoutError || isTransient(systemError))
             return received;
         // Whatever arrived before the line went away still belongs to this read.
         if (!received.isEmpty())
             return received;
-        lose(n == 0 ? QStringLiteral("the device hung up") : systemReason(errno));
+        loseAfterFailedRead(systemError);
     }
 }
 
 void QtSerialPort::waitForInput(Deadline deadline)
 {
     requireOpen();
-    if (port_.bytesAvailable() > 0 || std::chrono::steady_clock::now() > deadline)
-        return;
-    // A poll with a timeout may oversleep by a thousandth of it (1 ms for
-    // the receive window); a timer on the clock itself wakes on time, so the
-    // line and the timer are watched together with no timeout at all.
-    const auto wakeAt = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        (deadline + std::chrono::microseconds(1)).time_since_epoch());
-    const itimerspec alarm{{0, 0}, {static_cast<time_t>(wakeAt.count() / 1'000'000'000),
-                                     static_cast<long>(wakeAt.count() % 1'000'000'000)}};
-    if (::timerfd_settime(wakeTimer_, TFD_TIMER_ABSTIME, &alarm, nullptr) != 0)
-        lose(systemReason(errno));
-    pollfd ready[2] = {{static_cast<int>(port_.handle()), POLLIN, 0}, {wakeTimer_, POLLIN, 0}};
-    for (;;) {
-        const int result = ::ppoll(ready, 2, nullptr, nullptr);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result < 0)
-            lose(systemReason(errno));
-        if (ready[1].revents & POLLIN) {
-            std::uint64_t expirations = 0;
-            [[maybe_unused]] const ssize_t n = ::read(wakeTimer_, &expirations, sizeof expirations);
+    while (held_.isEmpty() && port_.bytesAvailable() == 0) {
+        const auto left = deadline - Clock::now();
+        // A wait may wake up to a thousandth of its length late (1 ms of the
+        // receive window): the long wait ends that much early, shorter ones
+        // follow, and the last millisecond is slept on the clock.
+        const auto slice = std::chrono::floor<std::chrono::milliseconds>(left - left / 256);
+        if (slice.count() < 1) {
+            std::this_thread::sleep_until(deadline + std::chrono::microseconds(1));
+            return;
         }
-        return; // input, a hang-up that the next read reports, or the deadline
+        port_.clearError();
+        if (port_.waitForReadyRead(static_cast<int>(slice.count())) || port_.error() != QSerialPort::TimeoutError)
+            return; // input, or a failure that the read which follows reports
     }
 }

@@ -4,16 +4,12 @@
 
 #include <QSerialPort>
 
-// The real port: QSerialPort opens the device (taking the lock file that
-// keeps two programs off one line) and sets the line up; the bytes themselves
-// go straight through its descriptor, one system call per character out, so
-// that nothing waits in a buffer of ours.
+// The real port, through QSerialPort alone: it opens the device (taking the
+// lock file that keeps two programs off one line), sets the line up, hands
+// each character to the system as it is given, and waits on the line.
 class QtSerialPort final : public PortObject {
 public:
     QtSerialPort();
-    ~QtSerialPort() override;
-    QtSerialPort(const QtSerialPort &) = delete;
-    QtSerialPort &operator=(const QtSerialPort &) = delete;
 
     bool portOpen() const override;
     void open() override;
@@ -32,10 +28,11 @@ private:
     QString device() const;
     void requireOpen() const;
     [[noreturn]] void lose(const QString &reason);
+    [[noreturn]] void loseAfterFailedRead(int systemError);
     void applySettings();
 
     QSerialPort port_;
-    int wakeTimer_; // wakes the receive wait at its deadline
+    QByteArray held_; // input taken off Qt's buffer while a frame went out
     CommPort commPort_;
     QString settings_ = QStringLiteral("9600,n,8,1");
 };

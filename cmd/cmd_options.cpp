@@ -1,0 +1,123 @@
+#include "cmd/cmd_options.h"
+
+#include "link/entry_number.h"
+
+#include <optional>
+
+namespace {
+
+QString argumentNames(const Commands::Command &command)
+{
+    QStringList names;
+    for (const Commands::Field *field : command.fields)
+        if (field)
+            names << QLatin1String(field->argument);
+    return names.join(u' ');
+}
+
+// "--port=3" and "--port 3" alike: the value, or nothing when it is missing.
+std::optional<QString> optionValue(const QString &word, const QString &name, const QStringList &words, qsizetype &i)
+{
+    if (word.startsWith(name + u'='))
+        return word.mid(name.size() + 1);
+    if (i + 1 < words.size())
+        return words[++i];
+    return std::nullopt;
+}
+
+} // namespace
+
+QString Step::text() const
+{
+    return (QStringList{QLatin1String(command->word)} + arguments).join(u' ');
+}
+
+QString usageText()
+{
+    QString commands;
+    for (const Commands::Command &command : Commands::table) {
+        const QString call = (QLatin1String(command.word) + u' ' + argumentNames(command)).trimmed();
+        commands += QStringLiteral("  %1%2\n").arg(call, -22).arg(QLatin1String(command.summary));
+    }
+    return QStringLiteral(
+               "Usage: q417-cmd --port PORT [--speed 0|1] [--channels 512|256|128] [--timing] COMMAND [ARGS]...\n"
+               "\n"
+               "Runs commands on a Q-417 DMX interface board over its serial line, one exchange each, in\n"
+               "the order given, and prints the records the test window's traffic log would show.\n"
+               "\n"
+               "Options:\n"
+               "  --port PORT           the N-th serial port (1 is /dev/ttyS0), or a device path\n"
+               "  --speed N             1 for 19200 baud, any other whole number for 9600 (default 0);\n"
+               "                        the line is always 8 data bits, no parity, 2 stop bits\n"
+               "  --channels N          the channel count read-data expects until a channels command\n"
+               "                        sets it: 512, 256 or 128 (default 512)\n"
+               "  --timing              after each exchange, print its time and the wire's floor\n"
+               "  -h, --help            print this help and end\n"
+               "  --version             print the version and end\n"
+               "\n"
+               "Commands (arguments are decimal numbers, as in the window's entry fields):\n")
+        + commands
+        + QStringLiteral("\n"
+                         "Exit status:\n"
+                         "  0    every answer came complete\n"
+                         "  2    at least one answer was short or missing (the other commands still ran)\n"
+                         "  3    the port could not be opened, or was lost (later commands did not run)\n"
+                         "  64   a usage error or a refused argument; nothing was sent\n"
+                         "  130  interrupted with Ctrl+C, after the exchange under way\n");
+}
+
+ParsedCommandLine parseCommandLine(const QStringList &words)
+{
+    CmdOptions options;
+    bool portGiven = false;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString &word = words[i];
+        const auto value = [&](const QString &name) { return optionValue(word, name, words, i); };
+        const auto is = [&](const char *name) {
+            return word == QLatin1String(name) || word.startsWith(QLatin1String(name) + u'=');
+        };
+        if (word == u"-h" || word == u"--help")
+            return ShowText{usageText()};
+        if (word == u"--version")
+            return ShowText{QStringLiteral("q417-cmd " Q417_VERSION "\n")};
+        if (word == u"--timing") {
+            options.timing = true;
+        } else if (is("--port")) {
+            const auto answer = value(QStringLiteral("--port"));
+            const auto port = answer ? CommPort::fromAnswer(*answer) : std::nullopt;
+            if (!port)
+                return UsageError{QStringLiteral("--port must be a number from 1 to 32767, or a device path")};
+            options.port = *port;
+            portGiven = true;
+        } else if (is("--speed")) {
+            const auto answer = value(QStringLiteral("--speed"));
+            const auto speed = answer ? wholeNumber16(*answer) : std::nullopt;
+            if (!speed)
+                return UsageError{QStringLiteral("--speed must be a whole number from -32768 to 32767: "
+                                                 "1 for 19200 baud, 0 (or any other) for 9600 baud")};
+            options.speed = *speed;
+        } else if (is("--channels")) {
+            const auto answer = value(QStringLiteral("--channels"));
+            if (!answer || !QStringList{"512", "256", "128"}.contains(*answer))
+                return UsageError{QStringLiteral("--channels must be 512, 256 or 128")};
+            options.channels = *answer;
+        } else if (word.startsWith(QStringLiteral("--"))) {
+            return UsageError{QStringLiteral("unknown option %1").arg(word)};
+        } else if (const Commands::Command *command = Commands::commandNamed(word)) {
+            Step step{command, {}};
+            for (int n = Commands::fieldCount(*command); n > 0; --n) {
+                if (i + 1 >= words.size() || words[i + 1].startsWith(QStringLiteral("--")))
+                    return UsageError{QStringLiteral("%1 needs %2").arg(word, argumentNames(*command))};
+                step.arguments << words[++i];
+            }
+            options.steps.push_back(step);
+        } else {
+            return UsageError{QStringLiteral("unknown command %1").arg(word)};
+        }
+    }
+    if (!portGiven)
+        return UsageError{QStringLiteral("--port is missing")};
+    if (options.steps.empty())
+        return UsageError{QStringLiteral("no command given")};
+    return options;
+}
