@@ -172,6 +172,41 @@ void exchangeTimes()
     add("CPU while waiting", "read data 513 bytes @9600", readCpu, "ms", "<= 15 ms", readCpu.median <= 15);
 }
 
+// q417-cmd doing the same exchanges from a script, timed by its own --timing
+// lines (from the first byte written to the end of the exchange) against the
+// same floor as the window's rows. (The floor q417-cmd prints also counts the
+// frame's own wire time, which the simulated board does not take.)
+void scriptOverhead()
+{
+    std::printf("q417-cmd (%d runs each)\n", runs);
+    const struct {
+        const char *name;
+        QStringList command;
+        int baud;
+        int replyBytes; // 0: a silent board
+    } cases[] = {{"data", {"data", "1", "1"}, 9600, 2},
+                 {"data", {"data", "1", "1"}, 19200, 2},
+                 {"read data 512", {"read-data"}, 9600, 513},
+                 {"read data 512", {"read-data"}, 19200, 513},
+                 {"silent board", {"read-scene"}, 19200, 0}};
+    for (const auto &c : cases) {
+        BoardProcess board(c.replyBytes == 0 ? QStringList{"--no-reply"} : QStringList{});
+        QStringList arguments{"--port", board.device(), "--speed", c.baud == 19200 ? "1" : "0", "--timing"};
+        const int times = c.replyBytes == 0 ? 5 : runs;
+        for (int i = 0; i < times; ++i)
+            arguments += c.command;
+        QProcess cmd;
+        cmd.start(QStringLiteral(Q417_CMD_PATH), arguments);
+        cmd.waitForFinished(120000);
+        const double floorMs = c.replyBytes == 0 ? 1050 : std::max(50.0, c.replyBytes * 11.0 * 1000 / c.baud);
+        std::vector<double> overhead;
+        for (const QByteArray &line : cmd.readAllStandardOutput().split('\n'))
+            if (line.startsWith("time "))
+                overhead.push_back(line.split(' ').value(1).toDouble() - floorMs);
+        add("q417-cmd overhead", QStringLiteral("%1 @%2").arg(c.name).arg(c.baud), statsOf(overhead), "ms");
+    }
+}
+
 void logCost()
 {
     std::printf("Cost of a log record\n");
@@ -315,6 +350,7 @@ int main(int argc, char *argv[])
     prepareApplication(app);
     const QString csvPath = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench.csv");
     exchangeTimes();
+    scriptOverhead();
     logCost();
     memory();
     peer();
