@@ -20,6 +20,7 @@ const char *const usage =
     "  --byte-delay MS     wait MS milliseconds before each byte of an answer\n"
     "  --flood N           answer every frame with N bytes instead\n"
     "  --hangup-after N    answer N frames, then hang up halfway through the next answer\n"
+    "  --quit-after N      answer N frames in full, then end, as an adapter pulled out\n"
     "  --fault-frames N    apply the faults to the first N frames only, then answer normally\n"
     "  --fault-every N     apply the faults to every N-th frame only\n";
 
@@ -72,6 +73,9 @@ std::optional<BoardOptions> parseBoardOptions(int argc, char **argv)
                 return std::nullopt;
         } else if (!std::strcmp(arg, "--hangup-after")) {
             if (!count(options.hangupAfter))
+                return std::nullopt;
+        } else if (!std::strcmp(arg, "--quit-after")) {
+            if (!count(options.quitAfter))
                 return std::nullopt;
         } else if (!std::strcmp(arg, "--fault-frames")) {
             if (!count(options.faultFrames))

@@ -13,6 +13,7 @@ struct BoardOptions {
     int byteDelayMs = 0;        // pause this long before every byte of an answer
     int flood = 0;              // answer every frame with this many bytes instead
     int hangupAfter = -1;       // after this many frames, hang up halfway through the next answer
+    int quitAfter = -1;         // after this many frames answered in full, end
     int faultFrames = -1;       // the faults above apply to this many frames only (-1: to all)
     int faultEvery = 1;         // ... and to every this-many-th frame among them
 };

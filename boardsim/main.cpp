@@ -106,6 +106,11 @@ private:
             say("hangup");
             return false;
         }
+        if (options_.quitAfter >= 0 && framesSeen_ >= options_.quitAfter) {
+            line_.waitUntilRead(std::chrono::seconds(1));
+            say("quit");
+            return false;
+        }
         return true;
     }
 

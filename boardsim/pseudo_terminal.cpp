@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -100,6 +101,17 @@ bool PseudoTerminal::write(const std::uint8_t *bytes, std::size_t count)
         count -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+void PseudoTerminal::waitUntilRead(std::chrono::milliseconds limit) const
+{
+    // What was just written may not have reached the line's queue yet.
+    const auto start = std::chrono::steady_clock::now();
+    const auto settled = start + std::chrono::milliseconds(20);
+    int waiting = 0;
+    while (std::chrono::steady_clock::now() < start + limit && ::ioctl(slaveKeptOpen_, FIONREAD, &waiting) == 0
+           && (waiting > 0 || std::chrono::steady_clock::now() < settled))
+        ::usleep(1000);
 }
 
 void PseudoTerminal::hangUp()

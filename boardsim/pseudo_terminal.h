@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,9 @@ public:
 
     // Writes all of it; false when the other side can no longer be written to.
     bool write(const std::uint8_t *bytes, std::size_t count);
+
+    // Waits until the program has read everything written to it, at most `limit`.
+    void waitUntilRead(std::chrono::milliseconds limit) const;
 
     // Closes both ends: the program sees the line hang up.
     void hangUp();

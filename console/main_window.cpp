@@ -92,6 +92,8 @@ Main::Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> po
     for (int i = 0; i < static_cast<int>(Command2.size()); ++i)
         connect(Command2[i], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
 
+    MSComm1->whenLostWhileIdle([this](const LinkError &loss) { logline(Commands::lostLine(loss)); });
+
     applyTabOrder();
     resize(toPixels({0, 0, clientWidthTwips, clientHeightTwips}).size());
 

@@ -66,14 +66,14 @@ void logLateBytes(ConsoleFields &fields, const QByteArray &late)
     }
 }
 
+} // namespace
+
 QString lostLine(const LinkError &error)
 {
     if (error.kind() == LinkError::Kind::DeviceLost)
         return error.message() + QStringLiteral(": exchange stopped; press open to reopen the port");
     return error.message() + QStringLiteral(": exchange stopped");
 }
-
-} // namespace
 
 std::optional<QString> refusal(const Command &command, const ConsoleFields &fields)
 {

@@ -4,6 +4,7 @@
 
 #include "link/command_table.h"
 #include "link/console_fields.h"
+#include "link/link_error.h"
 #include "link/port_object.h"
 
 #include <chrono>
@@ -34,6 +35,10 @@ struct Exchange {
 // Why the fields cannot go into the command's frame ("Channel must be a number
 // from -255 to 32767"), or nothing when they can.
 std::optional<QString> refusal(const Command &command, const ConsoleFields &fields);
+
+// The log's line for a port that was lost: "Port /dev/ttyUSB0 was lost (the
+// device hung up): exchange stopped; press open to reopen the port".
+QString lostLine(const LinkError &error);
 
 // Runs the exchange of the button with this index (0..5). Problems (a refused
 // entry, a closed or lost port, bytes dropped) become one log line each and

@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <functional>
+#include <optional>
+
+class LinkError;
 
 using Deadline = std::chrono::steady_clock::time_point;
 
@@ -33,4 +37,13 @@ public:
 
     // Sleeps until input is waiting or the deadline has passed, whichever is first.
     virtual void waitForInput(Deadline deadline) = 0;
+
+    // Looks whether the device behind the open port has gone (hung up or
+    // removed). Such a port is closed, and how it was lost comes back;
+    // a port whose device is still there is left exactly as it is.
+    virtual std::optional<LinkError> lostDevice() = 0;
+
+    // Between exchanges, while the program waits for the operator, a device
+    // that goes away closes the port within a second, and is reported here.
+    virtual void whenLostWhileIdle(std::function<void(const LinkError &)> report) = 0;
 };

@@ -1,5 +1,6 @@
 #include "link/qt_serial_port.h"
 
+#include "link/line_loss.h"
 #include "link/link_error.h"
 
 #include <QFileInfo>
@@ -29,8 +30,9 @@ int millisecondsUntil(Deadline deadline)
     return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
 }
 
-// A failed call that only asks to be tried again.
-bool isTransient(int systemError) { return systemError == EAGAIN || systemError == EWOULDBLOCK || systemError == EINTR; }
+// Between exchanges the line is looked at this often, so that a device that
+// went away is noticed within a second.
+constexpr auto idleCheckInterval = std::chrono::milliseconds(250);
 
 bool devicePresent(const QString &path)
 {
@@ -126,7 +128,18 @@ std::optional<LineSettings> parseSettings(const QString &text)
 
 } // namespace
 
-QtSerialPort::QtSerialPort() { port_.setReadBufferSize(qtReadBufferLimit); }
+QtSerialPort::QtSerialPort()
+{
+    port_.setReadBufferSize(qtReadBufferLimit);
+    idleCheck_.setInterval(idleCheckInterval);
+    QObject::connect(&idleCheck_, &QTimer::timeout, &port_, [this] { checkWhileIdle(); });
+    // Qt's own reading between exchanges may meet the loss first; the look
+    // is then taken at once, once control is back in the event loop.
+    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_, [this](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
+            QTimer::singleShot(0, &port_, [this] { checkWhileIdle(); });
+    });
+}
 
 bool QtSerialPort::portOpen() const { return port_.isOpen(); }
 
@@ -169,6 +182,8 @@ void QtSerialPort::open()
     }
     held_.clear();
     applySettings();
+    if (reportIdleLoss_)
+        idleCheck_.start();
 }
 
 void QtSerialPort::requireOpen() const
@@ -178,26 +193,23 @@ void QtSerialPort::requireOpen() const
                         QString());
 }
 
-void QtSerialPort::lose(const QString &reason)
+LinkError QtSerialPort::closeLost(const QString &reason)
 {
     const QString path = device();
+    idleCheck_.stop();
     held_.clear();
     port_.close();
     port_.clearError();
-    throw LinkError(LinkError::Kind::DeviceLost, path, reason);
+    return LinkError(LinkError::Kind::DeviceLost, path, reason);
 }
 
-// Qt words a failed read with errno even when the system set none: a line
-// that has hung up reads as its end, with no error at all. So errno is
-// cleared before each wait and read here, and the device looked for.
-void QtSerialPort::loseAfterFailedRead(int systemError)
+void QtSerialPort::lose(const QString &reason) { throw closeLost(reason); }
+
+// errno is cleared before each of Qt's waits and read right after it: see
+// lineLossReason.
+std::optional<QString> QtSerialPort::lossAfterFailure(int systemError) const
 {
-    if (!devicePresent(device()) || systemError == ENODEV || systemError == ENXIO)
-        lose(QStringLiteral("the device was removed"));
-    // EIO: the other end of the line has closed.
-    if (systemError == 0 || systemError == EIO)
-        lose(QStringLiteral("the device hung up"));
-    lose(systemReason(systemError));
+    return lineLossReason(systemError, devicePresent(device()));
 }
 
 void QtSerialPort::output(char c, Deadline giveUpAt)
@@ -214,8 +226,9 @@ void QtSerialPort::output(char c, Deadline giveUpAt)
             continue;
         const int systemError = errno;
         const QSerialPort::SerialPortError error = port_.error();
-        if (error != QSerialPort::TimeoutError && error != QSerialPort::NoError && !isTransient(systemError))
-            loseAfterFailedRead(systemError);
+        if (error != QSerialPort::TimeoutError && error != QSerialPort::NoError)
+            if (const auto reason = lossAfterFailure(systemError))
+                lose(*reason);
         if (Clock::now() >= giveUpAt)
             lose(QStringLiteral("the line does not take any more output"));
         held_ += port_.readAll();
@@ -235,12 +248,12 @@ QByteArray QtSerialPort::input()
         if (port_.waitForReadyRead(0))
             continue;
         const int systemError = errno;
-        if (port_.error() == QSerialPort::TimeoutError || isTransient(systemError))
-            return received;
+        const auto reason =
+            port_.error() == QSerialPort::TimeoutError ? std::nullopt : lossAfterFailure(systemError);
         // Whatever arrived before the line went away still belongs to this read.
-        if (!received.isEmpty())
+        if (!reason || !received.isEmpty())
             return received;
-        loseAfterFailedRead(systemError);
+        lose(*reason);
     }
 }
 
@@ -261,4 +274,39 @@ void QtSerialPort::waitForInput(Deadline deadline)
         if (port_.waitForReadyRead(static_cast<int>(slice.count())) || port_.error() != QSerialPort::TimeoutError)
             return; // input, or a failure that the read which follows reports
     }
+}
+
+std::optional<LinkError> QtSerialPort::lostDevice()
+{
+    if (!port_.isOpen())
+        return std::nullopt;
+    try {
+        // A device that has gone fails the first look at the line; one that
+        // is there gives what has come in, which waits for the next exchange.
+        held_ += input();
+    } catch (const LinkError &loss) {
+        return loss;
+    }
+    return std::nullopt;
+}
+
+void QtSerialPort::whenLostWhileIdle(std::function<void(const LinkError &)> report)
+{
+    reportIdleLoss_ = std::move(report);
+    if (port_.isOpen())
+        idleCheck_.start();
+}
+
+void QtSerialPort::checkWhileIdle()
+{
+    // Qt keeps at most its buffer's worth of what comes in between
+    // exchanges; once it is full only the device itself is looked for.
+    const bool roomToLook = held_.size() + port_.bytesAvailable() < qtReadBufferLimit;
+    std::optional<LinkError> loss;
+    if (roomToLook)
+        loss = lostDevice();
+    else if (port_.isOpen() && !devicePresent(device()))
+        loss = closeLost(QStringLiteral("the device was removed"));
+    if (loss && reportIdleLoss_)
+        reportIdleLoss_(*loss);
 }

@@ -3,6 +3,7 @@
 #include "link/port_object.h"
 
 #include <QSerialPort>
+#include <QTimer>
 
 // The real port, through QSerialPort alone: it opens the device (taking the
 // lock file that keeps two programs off one line), sets the line up, hands
@@ -23,15 +24,22 @@ public:
     void output(char c, Deadline giveUpAt) override;
     QByteArray input() override;
     void waitForInput(Deadline deadline) override;
+    std::optional<LinkError> lostDevice() override;
+    void whenLostWhileIdle(std::function<void(const LinkError &)> report) override;
 
 private:
     QString device() const;
     void requireOpen() const;
+    LinkError closeLost(const QString &reason);
     [[noreturn]] void lose(const QString &reason);
-    [[noreturn]] void loseAfterFailedRead(int systemError);
+    // What a failed wait left behind: nothing for a transient one.
+    std::optional<QString> lossAfterFailure(int systemError) const;
     void applySettings();
+    void checkWhileIdle();
 
     QSerialPort port_;
+    QTimer idleCheck_;
+    std::function<void(const LinkError &)> reportIdleLoss_;
     QByteArray held_; // input taken off Qt's buffer while a frame went out
     CommPort commPort_;
     QString settings_ = QStringLiteral("9600,n,8,1");

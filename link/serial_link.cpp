@@ -27,7 +27,7 @@ void setSendPause(std::chrono::microseconds pause) { sendPause = pause; }
 
 void openport(const CommPort &commport, std::int16_t speed, PortObject &port)
 {
-    if (port.portOpen())
+    if (port.portOpen() && !port.lostDevice())
         return;
     port.setCommPort(commport);
     port.setSettings(speed == 1 ? QStringLiteral("19200,n,8,2") : QStringLiteral("9600,n,8,2"));

@@ -21,7 +21,7 @@ void setSendPause(std::chrono::microseconds pause);
 
 // Opens the port with speed choice 1 meaning 19200 baud and anything else
 // 9600, 8 data bits, no parity, 2 stop bits. A port already open is left
-// exactly as it is.
+// exactly as it is, unless its device has gone: then it is opened anew.
 void openport(const CommPort &commport, std::int16_t speed, PortObject &port);
 
 // Writes entries 0..n-1 one character at a time, then pauses 0.05 s (also

@@ -183,6 +183,19 @@ private slots:
         QCOMPARE(run.err.count(u'\n'), 1);
     }
 
+    void aDeviceLostBetweenTwoCommandsEndsTheRun()
+    {
+        BoardProcess board({"--fast", "--quit-after", "1"});
+        const Run run = runCmd({"--port", board.device(), "read-scene", "read-channels", "read-scene"});
+        QCOMPARE(run.status, 3);
+        QVERIFY2(run.out.startsWith(exchange({5}, {0}) + "scene 0\n"), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("Port %1 was lost (").arg(board.device())), qPrintable(run.out));
+        QVERIFY(!run.out.contains("channel count"));
+        QVERIFY2(run.err.startsWith("q417-cmd: read-channels: Port " + board.device() + " was lost ("),
+                 qPrintable(run.err));
+        QVERIFY2(!run.err.contains("temporarily unavailable"), qPrintable(run.err));
+    }
+
     void refusedBeforeAnythingIsSent_data()
     {
         QTest::addColumn<QStringList>("arguments"); // {PORT} stands for the board

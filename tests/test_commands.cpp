@@ -249,6 +249,41 @@ private slots:
         QCOMPARE(logAtEachByte.first(), record("Send", bytesOf({1, 1, 44, 128})));
     }
 
+    void openLooksAtAnOpenPortsDevice()
+    {
+        WindowFixture f(CommPort(QStringLiteral("/dev/ttyUSB0")), 1);
+        f.window.Command1_Click();
+        const QStringList opened{"port /dev/ttyUSB0", "settings 19200,n,8,2", "open"};
+        QCOMPARE(f.port().calls, opened);
+
+        // Still there: left exactly as it is.
+        f.window.Command1_Click();
+        QCOMPARE(f.port().calls, opened);
+        QCOMPARE(f.port().lostDeviceLooks, 1);
+
+        // Gone before anything noticed: closed and opened again by one press.
+        f.port().goAwayUnnoticed();
+        f.window.Command1_Click();
+        QCOMPARE(f.port().calls, opened + opened);
+        QVERIFY(f.port().portOpen());
+        QCOMPARE(f.logText(), QString());
+        QVERIFY(f.dialogs.messages.isEmpty());
+        QVERIFY(f.port().written.isEmpty());
+    }
+
+    void aDeviceLostWhileIdleIsLoggedUnderTheLengthRule()
+    {
+        WindowFixture f(CommPort(QStringLiteral("/dev/ttyUSB0")), 1);
+        f.window.Command1_Click();
+        f.log().setPlainText(QString(30001, u'z'));
+        f.port().goAwayWhileIdle();
+        QCOMPARE(f.logText(), QString(20000, u'z') + "Port /dev/ttyUSB0 was lost (the device was removed): "
+                                                     "exchange stopped; press open to reopen the port\r\n");
+        QVERIFY(!f.port().portOpen());
+        QCOMPARE((QStringList{f.label(5), f.label(6), f.label(7)}), (QStringList{"512", "", ""}));
+        QVERIFY(f.port().written.isEmpty());
+    }
+
     void aLostDeviceWhileWaitingForTheAnswer()
     {
         WindowFixture f(CommPort(QStringLiteral("/dev/ttyUSB0")), 1);

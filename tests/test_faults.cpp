@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 
 namespace {
 
@@ -23,6 +27,18 @@ int numberBefore(const QString &log, const QString &phrase)
         return 0;
     const qsizetype lineStart = log.lastIndexOf(QStringLiteral("\r\n"), at) + 2;
     return log.mid(lineStart, at - lineStart).section(u' ', -1).toInt();
+}
+
+// Hangs up a terminal line the way a dropped modem line is hung up: every
+// open of it is cut off, the device itself stays.
+bool hangUpLine(const QString &device)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool done = ::ioctl(fd, TIOCVHANGUP) == 0;
+    ::close(fd);
+    return done;
 }
 
 } // namespace
@@ -124,22 +140,24 @@ private slots:
         QVERIFY(log.endsWith("Send 1 bytes\r\n6 \r\nRec 2 bytes\r\n0 2 \r\n"));
     }
 
-    void aDeviceRemovedWhileIdleIsFoundAtTheNextPress()
+    void aDeviceRemovedWhileIdleIsNoticedWithinASecond()
     {
         QTemporaryDir dir;
         const QString link = dir.filePath("q417");
         ScriptedDialogs dialogs;
         Main window(CommPort(link), 0, std::make_unique<QtSerialPort>(), dialogs);
+        const auto log = [&] { return TrafficLog::text(*window.findChild<QPlainTextEdit *>("Text5")); };
         {
             BoardProcess board({"--link", link});
             window.Command1_Click();
             QVERIFY(window.port().portOpen());
         } // the board ends: the device is gone
-        window.Command2_Click(Commands::Scene);
-        const QString log = TrafficLog::text(*window.findChild<QPlainTextEdit *>("Text5"));
-        QVERIFY2(log.startsWith(QStringLiteral("Port %1 was lost").arg(link)) && log.endsWith(lostLineEnd),
-                 qPrintable(log));
+        // Nothing pressed: the window only waits for the operator.
+        QTRY_VERIFY_WITH_TIMEOUT(!log().isEmpty(), 1000);
+        QCOMPARE(log(), QStringLiteral("Port %1 was lost (the device was removed)").arg(link) + lostLineEnd);
         QVERIFY(!window.port().portOpen());
+        QTest::qWait(600); // said once
+        QCOMPARE(log(), QStringLiteral("Port %1 was lost (the device was removed)").arg(link) + lostLineEnd);
 
         window.Command1_Click(); // nothing there yet
         QCOMPARE(dialogs.messages.size(), 1);
@@ -149,8 +167,43 @@ private slots:
         window.Command1_Click();
         QVERIFY(window.port().portOpen());
         window.Command2_Click(Commands::Scene);
-        QVERIFY(TrafficLog::text(*window.findChild<QPlainTextEdit *>("Text5"))
-                    .endsWith("Send 2 bytes\r\n3 1 \r\nRec 1 bytes\r\n3 \r\n"));
+        QVERIFY(log().endsWith("Send 2 bytes\r\n3 1 \r\nRec 1 bytes\r\n3 \r\n"));
+    }
+
+    void aLineHungUpWhileIdleIsNoticedAndOpensAgainAtOnce()
+    {
+        BoardWindow bench(1);
+        bench.window.Command1_Click();
+        bench.window.Command2_Click(Commands::ReadScene);
+        const QString before = bench.log();
+        // The line hangs up while the device stays, as a modem line drops.
+        if (!hangUpLine(bench.board.device()))
+            QSKIP("hanging up a terminal line needs CAP_SYS_ADMIN");
+        QTRY_VERIFY_WITH_TIMEOUT(bench.log() != before, 1000);
+        QCOMPARE(bench.log(), before + QStringLiteral("Port %1 was lost (the device hung up)").arg(bench.board.device())
+                                  + lostLineEnd);
+        QVERIFY(!bench.window.port().portOpen());
+
+        bench.window.Command1_Click(); // one press
+        QVERIFY(bench.window.port().portOpen());
+        QVERIFY(bench.dialogs.messages.isEmpty());
+        bench.window.Command2_Click(Commands::ReadChannels);
+        QVERIFY(bench.log().endsWith("Send 1 bytes\r\n6 \r\nRec 2 bytes\r\n0 2 \r\n"));
+    }
+
+    void openOnAHealthyOpenPortChangesNothing()
+    {
+        BoardWindow bench(1);
+        bench.window.Command1_Click();
+        bench.window.Command2_Click(Commands::ReadScene);
+        QVERIFY(bench.board.waitForLines("reply", 1));
+        const QString before = bench.log();
+        bench.window.Command1_Click();
+        QTest::qWait(300); // any stray byte would reach the board by now
+        QCOMPARE(bench.log(), before);
+        QVERIFY(bench.window.port().portOpen());
+        QCOMPARE(bench.board.lines("frame").size(), 1);
+        QVERIFY(bench.dialogs.messages.isEmpty());
     }
 
     void aDeviceThatCannotBeOpenedIsExplained_data()

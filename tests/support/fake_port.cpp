@@ -31,6 +31,23 @@ void FakePort::open()
     if (openFailure_)
         throw LinkError(openFailure_->first, port_.devicePath(), openFailure_->second);
     open_ = true;
+    gone_ = false;
+}
+
+std::optional<LinkError> FakePort::lostDevice()
+{
+    ++lostDeviceLooks;
+    if (!open_ || !gone_)
+        return std::nullopt;
+    open_ = false;
+    return LinkError(LinkError::Kind::DeviceLost, port_.devicePath(), QStringLiteral("the device was removed"));
+}
+
+void FakePort::goAwayWhileIdle()
+{
+    gone_ = true;
+    if (const auto loss = lostDevice(); loss && reportIdleLoss_)
+        reportIdleLoss_(*loss);
 }
 
 void FakePort::setCommPort(const CommPort &port)

@@ -58,6 +58,15 @@ public:
     void output(char c, Deadline giveUpAt) override;
     QByteArray input() override;
     void waitForInput(Deadline deadline) override;
+    std::optional<LinkError> lostDevice() override;
+    void whenLostWhileIdle(std::function<void(const LinkError &)> report) override { reportIdleLoss_ = report; }
+
+    // The device goes away now, between exchanges: the port closes and the
+    // loss is reported as the real port reports it.
+    void goAwayWhileIdle();
+    // The device goes away without anything noticing, until it is looked for.
+    void goAwayUnnoticed() { gone_ = true; }
+    int lostDeviceLooks = 0;
 
 private:
     struct Expectation {
@@ -78,6 +87,8 @@ private:
     std::optional<std::pair<LinkError::Kind, QString>> openFailure_;
     int outputsBeforeLoss_ = -1;
     int readsBeforeLoss_ = -1;
+    bool gone_ = false;
+    std::function<void(const LinkError &)> reportIdleLoss_;
     ms outputTime_{0};
     std::deque<Expectation> expected_;
     std::deque<Arrival> arrivals_;
