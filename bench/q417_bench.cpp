@@ -214,7 +214,7 @@ void logCost()
     Main window(CommPort(std::int16_t(1)), 0, std::make_unique<QtSerialPort>(), dialogs);
     window.show();
     QCoreApplication::processEvents();
-    auto &log = *window.findChild<QPlainTextEdit *>("Text5");
+    auto &log = *window.findChild<TrafficLog *>("Text5");
     ByteBuffer<2001> values{};
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<ByteValue>(i % 256);

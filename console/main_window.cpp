@@ -71,18 +71,15 @@ Main::Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> po
     Text5->setObjectName(QStringLiteral("Text5"));
     Text5->setAccessibleName(QStringLiteral("Traffic log"));
     Text5->setGeometry(toPixels({120, 4560, 6375, 3375}));
-    Text5->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text5->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text5->setTabChangesFocus(true);
-    // The log is digits and Latin letters: text shaping buys nothing there
-    // and would double the time a 513-value record takes to lay out.
+    // The log is digits and Latin letters: each character stands at its own
+    // width, with no shaping or kerning between neighbours, so any part of a
+    // long line can be drawn on its own.
     QFont logFont = font();
     logFont.setStyleStrategy(QFont::PreferNoShaping);
+    logFont.setKerning(false);
     Text5->setFont(logFont);
-    // The log is rewritten for hours on end; an undo history would keep every
-    // record ever shown.
-    Text5->setUndoRedoEnabled(false);
     auto *saveAction = new QAction(QStringLiteral("&Save log…"), Text5);
     connect(saveAction, &QAction::triggered, this, &Main::saveLog);
     Text5->addMenuAction(saveAction);
@@ -212,6 +209,6 @@ void Main::saveLog()
     const auto file = dialogs_.askFileToSave(QStringLiteral("Save log"), suggestedLogFile());
     if (!file)
         return;
-    if (const auto failure = writeLogFile(*file, TrafficLog::text(*Text5)))
+    if (const auto failure = writeLogFile(*file, Text5->text()))
         dialogs_.warn(QStringLiteral("Cannot save the log to %1: %2").arg(*file, *failure));
 }

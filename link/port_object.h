@@ -35,8 +35,10 @@ public:
     // The characters received and not yet read, possibly none; never blocks.
     virtual QByteArray input() = 0;
 
-    // Sleeps until input is waiting or the deadline has passed, whichever is first.
-    virtual void waitForInput(Deadline deadline) = 0;
+    // Sleeps until input is waiting or the deadline has passed, whichever is
+    // first; `stillExpected` bytes are still to come, which a port may use to
+    // wake less often while they trickle in, never later than they can all be there.
+    virtual void waitForInput(Deadline deadline, int stillExpected) = 0;
 
     // Looks whether the device behind the open port has gone (hung up or
     // removed). Such a port is closed, and how it was lost comes back;

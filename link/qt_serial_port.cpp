@@ -165,6 +165,10 @@ void QtSerialPort::applySettings()
             port_.close();
         throw LinkError(LinkError::Kind::OpenFailed, device(), reason);
     }
+    // A start bit, the data bits, the parity bit and the stop bits, counted in halves.
+    const int stopHalves = s.stopBits == QSerialPort::OneAndHalfStop ? 3 : 2 * static_cast<int>(s.stopBits);
+    const int halfBits = 2 * (1 + s.dataBits + (s.parity == QSerialPort::NoParity ? 0 : 1)) + stopHalves;
+    byteTime_ = std::chrono::nanoseconds(halfBits * 500'000'000LL / s.baud);
 }
 
 void QtSerialPort::open()
@@ -205,6 +209,14 @@ LinkError QtSerialPort::closeLost(const QString &reason)
 
 void QtSerialPort::lose(const QString &reason) { throw closeLost(reason); }
 
+// Clearing tells everyone listening that nothing is wrong; when that is
+// already so, there is no one to tell.
+void QtSerialPort::clearError()
+{
+    if (port_.error() != QSerialPort::NoError)
+        port_.clearError();
+}
+
 // errno is cleared before each of Qt's waits and read right after it: see
 // lineLossReason.
 std::optional<QString> QtSerialPort::lossAfterFailure(int systemError) const
@@ -218,9 +230,10 @@ void QtSerialPort::output(char c, Deadline giveUpAt)
     // While it waits to write, Qt reads what comes in; with its buffer full
     // it would stop waiting, so what is there is taken off first.
     held_ += port_.readAll();
+    inputSinceOutput_ = 0;
     port_.write(&c, 1);
     while (port_.bytesToWrite() > 0) {
-        port_.clearError();
+        clearError();
         errno = 0;
         if (port_.waitForBytesWritten(millisecondsUntil(giveUpAt)))
             continue;
@@ -239,17 +252,32 @@ QByteArray QtSerialPort::input()
 {
     requireOpen();
     QByteArray received = std::exchange(held_, {});
+    received += port_.readAll();
+    // Qt's buffer holds what its last wait read; only when that was nothing
+    // is the system asked for more.
+    if (received.isEmpty())
+        received = takeWaiting();
+    if (!received.isEmpty()) {
+        lastInputAt_ = Clock::now();
+        inputSinceOutput_ += static_cast<int>(received.size());
+    }
+    return received;
+}
+
+// What the system holds for the line, with a wait that takes no time; a line
+// that has gone fails it.
+QByteArray QtSerialPort::takeWaiting()
+{
+    QByteArray received;
     for (;;) {
-        received += port_.readAll();
-        // Qt's buffer holds only what it has read; what the system holds
-        // comes in with a wait that takes no time.
-        port_.clearError();
+        clearError();
         errno = 0;
-        if (port_.waitForReadyRead(0))
+        if (port_.waitForReadyRead(0)) {
+            received += port_.readAll();
             continue;
+        }
         const int systemError = errno;
-        const auto reason =
-            port_.error() == QSerialPort::TimeoutError ? std::nullopt : lossAfterFailure(systemError);
+        const auto reason = port_.error() == QSerialPort::TimeoutError ? std::nullopt : lossAfterFailure(systemError);
         // Whatever arrived before the line went away still belongs to this read.
         if (!reason || !received.isEmpty())
             return received;
@@ -257,9 +285,21 @@ QByteArray QtSerialPort::input()
     }
 }
 
-void QtSerialPort::waitForInput(Deadline deadline)
+void QtSerialPort::waitForInput(Deadline deadline, int stillExpected)
 {
     requireOpen();
+    if (!held_.isEmpty() || port_.bytesAvailable() > 0)
+        return;
+    // An answer that trickles in at the line's pace would wake this wait for
+    // every byte. The rest cannot all be there before the wire has carried
+    // it, one character time each, so the wait sleeps until shortly before
+    // that and watches the line again for the last of it.
+    if (inputSinceOutput_ > 0 && stillExpected > 2) {
+        const auto restCanArrive = lastInputAt_ + byteTime_ * (stillExpected - 2);
+        std::this_thread::sleep_until(std::min(restCanArrive, deadline));
+        if (port_.waitForReadyRead(0) || Clock::now() > deadline)
+            return;
+    }
     while (held_.isEmpty() && port_.bytesAvailable() == 0) {
         const auto left = deadline - Clock::now();
         // A wait may wake up to a thousandth of its length late (1 ms of the
@@ -270,7 +310,7 @@ void QtSerialPort::waitForInput(Deadline deadline)
             std::this_thread::sleep_until(deadline + std::chrono::microseconds(1));
             return;
         }
-        port_.clearError();
+        clearError();
         if (port_.waitForReadyRead(static_cast<int>(slice.count())) || port_.error() != QSerialPort::TimeoutError)
             return; // input, or a failure that the read which follows reports
     }
@@ -281,9 +321,10 @@ std::optional<LinkError> QtSerialPort::lostDevice()
     if (!port_.isOpen())
         return std::nullopt;
     try {
-        // A device that has gone fails the first look at the line; one that
-        // is there gives what has come in, which waits for the next exchange.
-        held_ += input();
+        // A device that has gone fails a look at the line; one that is there
+        // gives what has come in, which waits for the next exchange.
+        held_ += port_.readAll();
+        held_ += takeWaiting();
     } catch (const LinkError &loss) {
         return loss;
     }

@@ -23,7 +23,7 @@ public:
 
     void output(char c, Deadline giveUpAt) override;
     QByteArray input() override;
-    void waitForInput(Deadline deadline) override;
+    void waitForInput(Deadline deadline, int stillExpected) override;
     std::optional<LinkError> lostDevice() override;
     void whenLostWhileIdle(std::function<void(const LinkError &)> report) override;
 
@@ -36,11 +36,16 @@ private:
     std::optional<QString> lossAfterFailure(int systemError) const;
     void applySettings();
     void checkWhileIdle();
+    void clearError();
+    QByteArray takeWaiting();
 
     QSerialPort port_;
     QTimer idleCheck_;
     std::function<void(const LinkError &)> reportIdleLoss_;
     QByteArray held_; // input taken off Qt's buffer while a frame went out
+    std::chrono::nanoseconds byteTime_{}; // one character on the wire at the line's speed
+    std::chrono::steady_clock::time_point lastInputAt_; // when input last brought bytes
+    int inputSinceOutput_ = 0;   // bytes that came after the last character went out
     CommPort commPort_;
     QString settings_ = QStringLiteral("9600,n,8,1");
 };

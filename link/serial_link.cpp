@@ -68,7 +68,7 @@ void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped)
             }
             if (dropped > 0 || Clock::now() > deadline || i >= static_cast<std::size_t>(std::max<ByteCount>(n, 0)))
                 break;
-            port.waitForInput(deadline);
+            port.waitForInput(deadline, std::max<int>(n, 0) - static_cast<int>(i));
         }
     } catch (const LinkError &) {
         n = static_cast<ByteCount>(i); // what came before the line failed is still there

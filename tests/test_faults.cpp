@@ -146,7 +146,7 @@ private slots:
         const QString link = dir.filePath("q417");
         ScriptedDialogs dialogs;
         Main window(CommPort(link), 0, std::make_unique<QtSerialPort>(), dialogs);
-        const auto log = [&] { return TrafficLog::text(*window.findChild<QPlainTextEdit *>("Text5")); };
+        const auto log = [&] { return window.findChild<TrafficLog *>("Text5")->text(); };
         {
             BoardProcess board({"--link", link});
             window.Command1_Click();
@@ -247,7 +247,7 @@ private slots:
         // The window still works: a press explains, and once the other
         // program lets go the port opens.
         window.Command2_Click(Commands::ReadScene);
-        QCOMPARE(TrafficLog::text(*window.findChild<QPlainTextEdit *>("Text5")),
+        QCOMPARE(window.findChild<TrafficLog *>("Text5")->text(),
                  QStringLiteral("Not sent: the port is not open; press open first\r\n"));
         if (what == "busy") {
             holder.reset();

@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include <QAccessible>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -50,7 +51,7 @@ private slots:
         row("Label1_6", "QLabel", "", {1920, 3840, 855, 375});
         row("Command2_5", "QPushButton", "re&ad channels", {3120, 3840, 1335, 375});
         row("Label1_7", "QLabel", "", {4560, 3840, 855, 375});
-        row("Text5", "QPlainTextEdit", "", {120, 4560, 6375, 3375});
+        row("Text5", "TrafficLog", "", {120, 4560, 6375, 3375});
     }
     void everyControlIsWhereTheLayoutPutsIt()
     {
@@ -81,10 +82,15 @@ private slots:
         QCOMPARE(f.window.windowTitle(), QStringLiteral("Varnholt DMX Q-417 Test Programme"));
         QCOMPARE(f.window.size(), pixels(f.window, 0, 0, 6585, 7965).size());
         QVERIFY(f.window.findChild<QLabel *>("Label1_2")->wordWrap());
-        QCOMPARE(f.log().lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(f.log().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(f.log().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QVERIFY(!f.log().isReadOnly());
+        // Long lines scroll sideways instead of wrapping, and the operator may type.
+        f.log().setPlainText(QString(2000, u'7'));
+        QCOMPARE(f.log().lines().lineCount(), 1);
+        QVERIFY(f.log().horizontalScrollBar()->maximum() > 0);
+        f.log().setSelection({0, 0}, {0, 0});
+        QTest::keyClicks(&f.log(), "ok");
+        QVERIFY(f.logText().startsWith("ok777"));
         QVERIFY(!f.port().portOpen()); // nothing is opened before the operator asks
     }
 

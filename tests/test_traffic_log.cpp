@@ -16,7 +16,7 @@ const ByteBuffer<5> example{1, 1, 44, 128, 99};
 
 // Fills the log with `length` characters as the log counts them (CR LF as
 // two), in lines of 60.
-void fillLog(QPlainTextEdit &log, qsizetype length)
+void fillLog(TrafficLog &log, qsizetype length)
 {
     QString text;
     qsizetype counted = 0;
@@ -156,7 +156,7 @@ private slots:
         // characters as the log counts them, so the next record cuts it,
         // though the field itself holds only 20002.
         f.log().setPlainText(QStringLiteral("x\n").repeated(9998));
-        f.log().moveCursor(QTextCursor::End);
+        f.log().setSelection(f.log().lines().end(), f.log().lines().end());
         f.log().setFocus();
         for (int i = 0; i < 3; ++i) {
             if (typed) {
@@ -194,7 +194,7 @@ private slots:
 
         WindowFixture f;
         f.window.cprint("Send", example, 4);
-        f.log().moveCursor(QTextCursor::End);
+        f.log().setSelection(f.log().lines().end(), f.log().lines().end());
         f.log().insertPlainText(QStringLiteral("Prüfung ✓ \u00b5s"));
         f.window.cprint("Rec", example, 0);
         const QString log = f.logText();
@@ -238,7 +238,7 @@ private slots:
         });
         // The key that opens a context menu, with the focus in the log.
         f.log().setFocus();
-        const QPoint at = f.log().cursorRect().center();
+        const QPoint at = f.log().caretRect().center();
         QContextMenuEvent press(QContextMenuEvent::Keyboard, at, f.log().viewport()->mapToGlobal(at));
         QApplication::sendEvent(f.log().viewport(), &press);
         QVERIFY2(entries.size() > 3, qPrintable(entries.join(", ")));
@@ -254,13 +254,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.window.cprint("Send", example, 1);
         f.log().setFocus();
-        QTextCursor home = f.log().textCursor();
-        home.movePosition(QTextCursor::Start);
-        f.log().setTextCursor(home);
+        f.log().setSelection({0, 0}, {0, 0});
         QTest::keyClicks(&f.log(), "note: ");
         f.window.cprint("Rec", example, 2);
         QCOMPARE(f.logText(), QStringLiteral("note: Send 1 bytes\r\n1 \r\nRec 2 bytes\r\n1 1 \r\n"));
-        QVERIFY(f.log().textCursor().atEnd());
+        QCOMPARE(f.log().caret(), f.log().lines().end());
     }
 };
 

@@ -9,7 +9,6 @@
 #include "scripted_dialogs.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 struct BoardWindow {
     // The window names the board's link when it was given one ("--link PATH"),
@@ -30,7 +29,7 @@ struct BoardWindow {
     {
         window.findChild<QLineEdit *>(QStringLiteral("Text%1").arg(field))->setText(text);
     }
-    QString log() { return TrafficLog::text(*window.findChild<QPlainTextEdit *>("Text5")); }
+    QString log() { return window.findChild<TrafficLog *>("Text5")->text(); }
 
     // The values of the last "Rec" record.
     QStringList lastReply()

@@ -126,7 +126,7 @@ QByteArray FakePort::input()
     return due;
 }
 
-void FakePort::waitForInput(Deadline deadline)
+void FakePort::waitForInput(Deadline deadline, int)
 {
     ++waitCalls;
     auto until = deadline + std::chrono::microseconds(1);

@@ -57,7 +57,7 @@ public:
     void setSettings(const QString &settings) override;
     void output(char c, Deadline giveUpAt) override;
     QByteArray input() override;
-    void waitForInput(Deadline deadline) override;
+    void waitForInput(Deadline deadline, int stillExpected) override;
     std::optional<LinkError> lostDevice() override;
     void whenLostWhileIdle(std::function<void(const LinkError &)> report) override { reportIdleLoss_ = report; }
 

@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 struct WindowFixture {
@@ -18,8 +17,8 @@ struct WindowFixture {
     }
 
     FakePort &port() { return *fake; }
-    QPlainTextEdit &log() { return *window.findChild<QPlainTextEdit *>("Text5"); }
-    QString logText() { return TrafficLog::text(log()); }
+    TrafficLog &log() { return *window.findChild<TrafficLog *>("Text5"); }
+    QString logText() { return log().text(); }
     QLineEdit &entry(int number) { return *window.findChild<QLineEdit *>(QStringLiteral("Text%1").arg(number)); }
     QString label(int index) { return window.findChild<QLabel *>(QStringLiteral("Label1_%1").arg(index))->text(); }
     QPushButton &button(const QString &name) { return *window.findChild<QPushButton *>(name); }
