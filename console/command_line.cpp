@@ -37,16 +37,10 @@ const char *const qtFlags[] = {
 
 void addQtOptions(QCommandLineParser &parser)
 {
-    for (const char *name : qtOptionsWithValue) {
-        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
-    for (const char *name : qtFlags) {
-        QCommandLineOption option{QString::fromLatin1(name)};
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
+    for (const char *name : qtOptionsWithValue)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+    for (const char *name : qtFlags)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
 }
 
 // The word as typed ("--bogus", "-bogus=1") for an option Qt reported by name.
