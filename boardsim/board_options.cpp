@@ -1,13 +1,16 @@
 #include "boardsim/board_options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <iterator>
+#include <optional>
+#include <string>
 
 namespace {
 
 const char *const usage =
-    "usage: q417-board [options]\n"
+    "Usage: q417-board [options]\n"
     "A simulated Q-417 DMX interface on a pseudo-terminal. Prints the device path\n"
     "as its first line, then one line per frame received and per answer sent.\n"
     "\n"
@@ -22,72 +25,79 @@ const char *const usage =
     "  --hangup-after N    answer N frames, then hang up halfway through the next answer\n"
     "  --quit-after N      answer N frames in full, then end, as an adapter pulled out\n"
     "  --fault-frames N    apply the faults to the first N frames only, then answer normally\n"
-    "  --fault-every N     apply the faults to every N-th frame only\n";
+    "  --fault-every N     apply the faults to every N-th frame only\n"
+    "other:\n"
+    "  -h, --help          print this help and end\n"
+    "  --version           print the version and end\n"
+    "\n"
+    "Exit status: 0 after a stop signal or a planned end, 1 when the pseudo-terminal\n"
+    "or the link cannot be made, 64 for a usage error.\n";
 
-bool readCount(const char *text, int &out)
+// The options that take a whole number, and the least each accepts.
+struct CountOption {
+    const char *name;
+    int BoardOptions::*field;
+    long least;
+};
+
+constexpr CountOption countOptions[] = {
+    {"--extra-bytes", &BoardOptions::extraBytes, 0},   {"--byte-delay", &BoardOptions::byteDelayMs, 0},
+    {"--flood", &BoardOptions::flood, 0},              {"--hangup-after", &BoardOptions::hangupAfter, 0},
+    {"--quit-after", &BoardOptions::quitAfter, 0},     {"--fault-frames", &BoardOptions::faultFrames, 0},
+    {"--fault-every", &BoardOptions::faultEvery, 1},
+};
+
+constexpr long mostCount = 10'000'000;
+
+std::optional<int> readCount(const char *text, long least)
 {
     char *end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 0 || value > 10'000'000)
-        return false;
-    out = static_cast<int>(value);
-    return true;
+    if (end == text || *end != '\0' || value < least || value > mostCount)
+        return std::nullopt;
+    return static_cast<int>(value);
 }
 
 } // namespace
 
-std::optional<BoardOptions> parseBoardOptions(int argc, char **argv)
+std::variant<BoardOptions, BoardExit> parseBoardOptions(int argc, char **argv)
 {
+    const auto refuse = [](const std::string &why) {
+        std::fprintf(stderr, "q417-board: %s (see q417-board --help)\n", why.c_str());
+        return BoardExit{usageError};
+    };
     BoardOptions options;
     for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
+        const std::string arg = argv[i];
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
-        const auto count = [&](int &out) {
-            if (!next || !readCount(next, out)) {
-                std::fprintf(stderr, "q417-board: %s needs a whole number\n", arg);
-                return false;
-            }
+        const auto counted = std::find_if(std::begin(countOptions), std::end(countOptions),
+                                          [&](const CountOption &option) { return arg == option.name; });
+        if (counted != std::end(countOptions)) {
+            const auto value = next ? readCount(next, counted->least) : std::nullopt;
+            if (!value)
+                return refuse(arg + " needs a whole number from " + std::to_string(counted->least) + " to "
+                              + std::to_string(mostCount));
+            options.*counted->field = *value;
             ++i;
-            return true;
-        };
-        if (!std::strcmp(arg, "--help")) {
+        } else if (arg == "-h" || arg == "--help") {
             std::fputs(usage, stdout);
-            return std::nullopt;
-        } else if (!std::strcmp(arg, "--link") && next) {
+            return BoardExit{0};
+        } else if (arg == "--version") {
+            std::fputs("q417-board " Q417_VERSION "\n", stdout);
+            return BoardExit{0};
+        } else if (arg == "--link") {
+            if (!next)
+                return refuse("--link needs a path");
             options.linkPath = next;
             ++i;
-        } else if (!std::strcmp(arg, "--fast")) {
+        } else if (arg == "--fast") {
             options.fast = true;
-        } else if (!std::strcmp(arg, "--no-reply")) {
+        } else if (arg == "--no-reply") {
             options.noReply = true;
-        } else if (!std::strcmp(arg, "--short-reply")) {
+        } else if (arg == "--short-reply") {
             options.shortReply = true;
-        } else if (!std::strcmp(arg, "--extra-bytes")) {
-            if (!count(options.extraBytes))
-                return std::nullopt;
-        } else if (!std::strcmp(arg, "--byte-delay")) {
-            if (!count(options.byteDelayMs))
-                return std::nullopt;
-        } else if (!std::strcmp(arg, "--flood")) {
-            if (!count(options.flood))
-                return std::nullopt;
-        } else if (!std::strcmp(arg, "--hangup-after")) {
-            if (!count(options.hangupAfter))
-                return std::nullopt;
-        } else if (!std::strcmp(arg, "--quit-after")) {
-            if (!count(options.quitAfter))
-                return std::nullopt;
-        } else if (!std::strcmp(arg, "--fault-frames")) {
-            if (!count(options.faultFrames))
-                return std::nullopt;
-        } else if (!std::strcmp(arg, "--fault-every")) {
-            if (!count(options.faultEvery) || options.faultEvery == 0) {
-                std::fprintf(stderr, "q417-board: --fault-every needs a number above 0\n");
-                return std::nullopt;
-            }
         } else {
-            std::fprintf(stderr, "q417-board: unknown option %s\n%s", arg, usage);
-            return std::nullopt;
+            return refuse("unknown option " + arg);
         }
     }
     return options;

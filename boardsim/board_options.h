@@ -1,7 +1,7 @@
 #pragma once
 
-#include <optional>
 #include <string>
+#include <variant>
 
 // How the simulated board behaves, chosen on its command line.
 struct BoardOptions {
@@ -18,5 +18,13 @@ struct BoardOptions {
     int faultEvery = 1;         // ... and to every this-many-th frame among them
 };
 
-// The options, or nothing after printing why they were refused (or the help).
-std::optional<BoardOptions> parseBoardOptions(int argc, char **argv);
+// The command line asked for the help or the version, or was refused: both
+// are printed already, and the board ends with this status.
+struct BoardExit {
+    int status;
+};
+
+// Exit status for a command line that cannot be used.
+constexpr int usageError = 64;
+
+std::variant<BoardOptions, BoardExit> parseBoardOptions(int argc, char **argv);

@@ -158,9 +158,10 @@ private:
 
 int main(int argc, char **argv)
 {
-    const auto options = parseBoardOptions(argc, argv);
-    if (!options)
-        return argc > 1 && std::string(argv[1]) == "--help" ? 0 : 2;
+    const auto parsed = parseBoardOptions(argc, argv);
+    if (const auto *ended = std::get_if<BoardExit>(&parsed))
+        return ended->status;
+    const BoardOptions &options = std::get<BoardOptions>(parsed);
 
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
@@ -169,16 +170,16 @@ int main(int argc, char **argv)
 
     try {
         PseudoTerminal line;
-        if (!options->linkPath.empty()) {
-            ::unlink(options->linkPath.c_str());
-            if (::symlink(line.slavePath().c_str(), options->linkPath.c_str()) != 0) {
-                std::perror(("q417-board: cannot link " + options->linkPath).c_str());
+        if (!options.linkPath.empty()) {
+            ::unlink(options.linkPath.c_str());
+            if (::symlink(line.slavePath().c_str(), options.linkPath.c_str()) != 0) {
+                std::perror(("q417-board: cannot link " + options.linkPath).c_str());
                 return 1;
             }
         }
         say(line.slavePath());
 
-        Board board(*options, line);
+        Board board(options, line);
         std::uint8_t chunk[4096];
         while (!stopRequested) {
             pollfd ready{line.masterFd(), POLLIN, 0};
@@ -190,8 +191,8 @@ int main(int argc, char **argv)
             }
             board.expire();
         }
-        if (!options->linkPath.empty())
-            ::unlink(options->linkPath.c_str());
+        if (!options.linkPath.empty())
+            ::unlink(options.linkPath.c_str());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "q417-board: %s\n", e.what());
         return 1;

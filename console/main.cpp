@@ -1,4 +1,5 @@
 #include "console/application.h"
+#include "console/command_line.h"
 #include "console/dialogs.h"
 #include "console/main_window.h"
 #include "console/startup.h"
@@ -6,8 +7,20 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    // Before the application object: without a display it would not start.
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    if (const auto end = readCommandLine(words)) {
+        std::fputs(end->out.toLocal8Bit().constData(), stdout);
+        std::fputs(end->err.toLocal8Bit().constData(), stderr);
+        return end->status;
+    }
+
     QApplication app(argc, argv);
     prepareApplication(app);
 

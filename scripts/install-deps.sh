@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the build, the tests and the benchmarks need.
+# Installs every Debian 12 package the build, the tests, the benchmarks and
+# the Debian package need.
 # Safe to run again: it asks apt only for what is missing.
 set -euo pipefail
 
@@ -8,6 +9,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
   xvfb xdotool xclip x11-utils imagemagick fonts-liberation2
   python3 python3-serial python3-pyatspi at-spi2-core dbus valgrind
+  scdoc dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 missing=()

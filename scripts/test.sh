@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds, runs the whole suite, then
 # builds again with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# the suite once more there. --quick skips the sanitizer pass.
+# the suite once more there, all but the Debian package's test (a package is
+# built from the plain build only). --quick skips the sanitizer pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,5 +14,5 @@ ctest --test-dir build --output-on-failure
 if [ "${1:-}" != "--quick" ]; then
   bash scripts/build.sh --sanitize
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-sanitize --output-on-failure
+    ctest --test-dir build-sanitize --output-on-failure -LE package
 fi

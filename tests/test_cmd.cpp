@@ -2,6 +2,7 @@
 // what the simulated board on the other end of a pseudo-terminal received.
 
 #include "board_process.h"
+#include "program_run.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -12,26 +13,11 @@
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = ProgramRun;
 
-Run runCmd(const QStringList &arguments, int timeoutMs = 30000)
+Run runCmd(const QStringList &arguments)
 {
-    QProcess cmd;
-    cmd.start(QStringLiteral(Q417_CMD_PATH), arguments);
-    Run run;
-    if (!cmd.waitForFinished(timeoutMs)) {
-        cmd.kill();
-        cmd.waitForFinished();
-        return run;
-    }
-    run.status = cmd.exitStatus() == QProcess::NormalExit ? cmd.exitCode() : -1;
-    run.out = QString::fromUtf8(cmd.readAllStandardOutput());
-    run.err = QString::fromUtf8(cmd.readAllStandardError());
-    return run;
+    return runProgram(QStringLiteral(Q417_CMD_PATH), arguments);
 }
 
 QString record(const char *t, const QList<int> &values)

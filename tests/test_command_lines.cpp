@@ -1,0 +1,170 @@
+// The three programs' command lines as a shell meets them: --help, --version
+// and a refused option, all without a display, and Qt's own options still
+// reaching the window.
+
+#include "program_run.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+// What a build machine or a plain terminal has: no display at all.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    return environment;
+}
+
+QString pathOf(const QString &program)
+{
+    if (program == u"q417-test")
+        return QStringLiteral(Q417_TESTER_PATH);
+    if (program == u"q417-cmd")
+        return QStringLiteral(Q417_CMD_PATH);
+    return QStringLiteral(Q417_BOARD_PATH);
+}
+
+// The version every program prints: the one the CMake project states.
+const QString projectVersion = QStringLiteral(Q417_PROJECT_VERSION);
+
+} // namespace
+
+class CommandLinesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void version_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        const auto row = [](const char *name, QString program, QStringList arguments) {
+            QTest::newRow(name) << program << arguments;
+        };
+        row("q417-test", "q417-test", {"--version"});
+        row("q417-test, after Qt's options", "q417-test", {"-platform", "offscreen", "-style=Fusion", "-reverse",
+                                                            "--version"});
+        row("q417-test, after Qt's options with two dashes", "q417-test", {"--platform", "offscreen", "--version"});
+        row("q417-cmd", "q417-cmd", {"--version"});
+        row("q417-board", "q417-board", {"--version"});
+        row("q417-board, after options", "q417-board", {"--fast", "--flood", "3", "--version"});
+    }
+    void version()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        const ProgramRun run = runProgram(pathOf(program), arguments, withoutDisplay());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, program + u' ' + projectVersion + u'\n');
+        QCOMPARE(run.status, 0);
+    }
+
+    void help_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("usage");      // the first line
+        QTest::addColumn<QStringList>("mentions"); // and somewhere after it
+        const auto row = [](const char *name, QString program, QStringList arguments, QString usage,
+                            QStringList mentions) {
+            QTest::newRow(name) << program << arguments << usage << mentions;
+        };
+        const QStringList tester{"\n  -h, --help ", "\n  --version ", "-platform NAME", "-style NAME"};
+        row("q417-test --help", "q417-test", {"--help"}, "Usage: q417-test [Qt options]", tester);
+        row("q417-test -h", "q417-test", {"-h"}, "Usage: q417-test [Qt options]", tester);
+        row("q417-test, after X11 options", "q417-test",
+            {"-display", ":99", "-geometry", "300x200", "-qwindowtitle", "bench", "--help"},
+            "Usage: q417-test [Qt options]", tester);
+        const QStringList board{"\n  --link PATH ",      "\n  --fast ",           "\n  --no-reply ",
+                                "\n  --short-reply ",    "\n  --extra-bytes N ",  "\n  --byte-delay MS ",
+                                "\n  --flood N ",        "\n  --hangup-after N ", "\n  --quit-after N ",
+                                "\n  --fault-frames N ", "\n  --fault-every N ",  "\n  -h, --help ",
+                                "\n  --version ",        "64 for a usage error"};
+        row("q417-board --help", "q417-board", {"--help"}, "Usage: q417-board [options]", board);
+        row("q417-board -h", "q417-board", {"-h"}, "Usage: q417-board [options]", board);
+    }
+    void help()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, usage);
+        QFETCH(QStringList, mentions);
+        const ProgramRun run = runProgram(pathOf(program), arguments, withoutDisplay());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out.section(u'\n', 0, 0), usage);
+        for (const QString &mention : mentions)
+            QVERIFY2(run.out.contains(mention), qPrintable(mention));
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("err");
+        const auto row = [](const char *name, QString program, QStringList arguments, QString err) {
+            QTest::newRow(name) << program << arguments << err;
+        };
+        const QString testerHelp = " (see q417-test --help)\n";
+        row("q417-test, unknown option", "q417-test", {"--bogus"}, "q417-test: unknown option --bogus" + testerHelp);
+        row("q417-test, unknown option with one dash", "q417-test", {"-bogus"},
+            "q417-test: unknown option -bogus" + testerHelp);
+        row("q417-test, unknown option with a value", "q417-test", {"-platform", "offscreen", "--port=3"},
+            "q417-test: unknown option --port" + testerHelp);
+        row("q417-test, unknown option beside --help", "q417-test", {"--help", "--bogus"},
+            "q417-test: unknown option --bogus" + testerHelp);
+        row("q417-test, a port given as an argument", "q417-test", {"3"},
+            "q417-test: unexpected argument 3" + testerHelp);
+        row("q417-test, Qt's option without its value", "q417-test", {"-platform"},
+            "q417-test: Missing value after '-platform'" + testerHelp);
+        row("q417-test, a value for --version", "q417-test", {"--version=2"},
+            "q417-test: Unexpected value after '--version'" + testerHelp);
+        const QString boardHelp = " (see q417-board --help)\n";
+        row("q417-board, unknown option", "q417-board", {"--bogus"}, "q417-board: unknown option --bogus" + boardHelp);
+        row("q417-board, a word", "q417-board", {"fast"}, "q417-board: unknown option fast" + boardHelp);
+        row("q417-board, count missing", "q417-board", {"--flood"},
+            "q417-board: --flood needs a whole number from 0 to 10000000" + boardHelp);
+        row("q417-board, count not a number", "q417-board", {"--extra-bytes", "two"},
+            "q417-board: --extra-bytes needs a whole number from 0 to 10000000" + boardHelp);
+        row("q417-board, count negative", "q417-board", {"--quit-after", "-1"},
+            "q417-board: --quit-after needs a whole number from 0 to 10000000" + boardHelp);
+        row("q417-board, count too large", "q417-board", {"--byte-delay", "10000001"},
+            "q417-board: --byte-delay needs a whole number from 0 to 10000000" + boardHelp);
+        row("q417-board, every 0th frame", "q417-board", {"--fault-every", "0"},
+            "q417-board: --fault-every needs a whole number from 1 to 10000000" + boardHelp);
+        row("q417-board, link without a path", "q417-board", {"--link"}, "q417-board: --link needs a path" + boardHelp);
+        row("q417-cmd, unknown option", "q417-cmd", {"--bogus"},
+            "q417-cmd: unknown option --bogus (see q417-cmd --help)\n");
+    }
+    void usageErrors()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, err);
+        const ProgramRun run = runProgram(pathOf(program), arguments, withoutDisplay());
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.status, 64);
+        QCOMPARE(run.out, QString());
+    }
+
+    // The window starts on the platform named on the command line: with no
+    // display and no QT_QPA_PLATFORM it would end at once otherwise. It then
+    // waits at its first prompt until it is stopped.
+    void testerTakesQtsPlatformOption()
+    {
+        QProcess tester;
+        QProcessEnvironment environment = withoutDisplay();
+        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("0"));
+        tester.setProcessEnvironment(environment);
+        tester.start(QStringLiteral(Q417_TESTER_PATH), {"-platform", "offscreen"});
+        QVERIFY(tester.waitForStarted());
+        QVERIFY2(!tester.waitForFinished(2000), tester.readAllStandardError().constData());
+        QCOMPARE(tester.readAllStandardOutput(), QByteArray());
+        tester.kill();
+        tester.waitForFinished();
+    }
+};
+
+QTEST_GUILESS_MAIN(CommandLinesTest)
+#include "test_command_lines.moc"
