@@ -22,7 +22,10 @@ const char *const usage =
     "  --hangup-after N    answer N frames, then hang up halfway through the next answer\n"
     "  --quit-after N      answer N frames in full, then end, as an adapter pulled out\n"
     "  --fault-frames N    apply the faults to the first N frames only, then answer normally\n"
-    "  --fault-every N     apply the faults to every N-th frame only\n";
+    "  --fault-every N     apply the faults to every N-th frame only\n"
+    "a channel that does not keep what it is told, in every read data answer:\n"
+    "  --stuck-channel N:V channel N (1-512) always reads V (0-255), whatever was set;\n"
+    "                      may be given more than once\n";
 
 bool readCount(const char *text, int &out)
 {
@@ -31,6 +34,21 @@ bool readCount(const char *text, int &out)
     if (end == text || *end != '\0' || value < 0 || value > 10'000'000)
         return false;
     out = static_cast<int>(value);
+    return true;
+}
+
+// "300:0": a channel of the board and a byte value.
+bool readStuckChannel(const char *text, std::pair<int, std::uint8_t> &out)
+{
+    char *end = nullptr;
+    const long channel = std::strtol(text, &end, 10);
+    if (end == text || *end != ':' || channel < 1 || channel > 512)
+        return false;
+    const char *valueText = end + 1;
+    const long value = std::strtol(valueText, &end, 10);
+    if (end == valueText || *end != '\0' || value < 0 || value > 255)
+        return false;
+    out = {static_cast<int>(channel), static_cast<std::uint8_t>(value)};
     return true;
 }
 
@@ -85,6 +103,14 @@ std::optional<BoardOptions> parseBoardOptions(int argc, char **argv)
                 std::fprintf(stderr, "q417-board: --fault-every needs a number above 0\n");
                 return std::nullopt;
             }
+        } else if (!std::strcmp(arg, "--stuck-channel")) {
+            std::pair<int, std::uint8_t> stuck;
+            if (!next || !readStuckChannel(next, stuck)) {
+                std::fprintf(stderr, "q417-board: --stuck-channel needs CHANNEL:VALUE, channel 1-512, value 0-255\n");
+                return std::nullopt;
+            }
+            options.stuckChannels.push_back(stuck);
+            ++i;
         } else {
             std::fprintf(stderr, "q417-board: unknown option %s\n%s", arg, usage);
             return std::nullopt;
