@@ -144,6 +144,26 @@ private slots:
         QCOMPARE(f.window.findChildren<QTableView *>().size(), 1);
     }
 
+    void closingTheMainWindowEndsTheProgramWithTheViewOpen()
+    {
+        ViewFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(f.open()->isVisible());
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+        // The program's own event loop, which closing its last window ends.
+        // Should the view keep it running, the guard ends it instead, and
+        // is no longer pending.
+        QTimer::singleShot(0, &f.window, &QWidget::close);
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, &QCoreApplication::quit);
+        guard.start(10000);
+        QApplication::exec();
+        QVERIFY(guard.isActive());
+        QCOMPARE(lastClosed.size(), 1);
+    }
+
     void theGridShowsAnAnswer_data()
     {
         QTest::addColumn<int>("mode");          // the channels command before, or -1
