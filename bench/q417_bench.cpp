@@ -121,6 +121,20 @@ void setMode(BoardWindow &bench, int mode)
 // Our read-data at 9600 baud, kept to compare with the peer.
 std::map<QString, Timed> ours;
 
+// The time of each press and its overhead over the floor: the later of the
+// pause and the answer's wire time.
+void addExchangeRows(const QString &name, int baud, int replyBytes, const Timed &t)
+{
+    const double floorMs = std::max(50.0, replyBytes * 11.0 * 1000 / baud);
+    std::vector<double> overhead;
+    for (double w : t.wallMs)
+        overhead.push_back(w - floorMs);
+    const Stats o = statsOf(overhead);
+    const QString detail = QStringLiteral("%1 @%2 (floor %3 ms)").arg(name).arg(baud).arg(floorMs, 0, 'f', 1);
+    add("exchange time", detail, statsOf(t.wallMs), "ms");
+    add("  overhead", detail, o, "ms", "<= 2 ms median", o.median <= 2);
+}
+
 void exchangeTimes()
 {
     std::printf("Exchange time against the floor (%d runs each)\n", runs);
@@ -134,14 +148,7 @@ void exchangeTimes()
             if (e.mode >= 0)
                 setMode(bench, e.mode);
             const Timed t = press(bench, e.index, runs);
-            const double floorMs = std::max(50.0, e.replyBytes * 11.0 * 1000 / baud);
-            std::vector<double> overhead;
-            for (double w : t.wallMs)
-                overhead.push_back(w - floorMs);
-            const Stats o = statsOf(overhead);
-            const QString detail = QStringLiteral("%1 @%2 (floor %3 ms)").arg(e.name).arg(baud).arg(floorMs, 0, 'f', 1);
-            add("exchange time", detail, statsOf(t.wallMs), "ms");
-            add("  overhead", detail, o, "ms", "<= 2 ms median", o.median <= 2);
+            addExchangeRows(e.name, baud, e.replyBytes, t);
             ours[QStringLiteral("%1 @%2").arg(e.name).arg(baud)] = t;
         }
         setMode(bench, 0);
@@ -170,6 +177,30 @@ void exchangeTimes()
     add("CPU, window hidden", "silent exchange", statsOf(press(hiddenSilent, Commands::ReadScene, 5).cpuMs), "ms");
     const Stats readCpu = statsOf(ours["read data 512 @9600"].cpuMs);
     add("CPU while waiting", "read data 513 bytes @9600", readCpu, "ms", "<= 15 ms", readCpu.median <= 15);
+}
+
+// Read data again with the channel view open and a channel marked in it: the
+// view is brought up to date after the exchange has ended, so these rows
+// should match the read-data rows above; the CPU row includes drawing the
+// grid, which follows in the event loop.
+void readDataWithTheViewOpen()
+{
+    std::printf("Read data with the channel view open (%d runs each)\n", runs);
+    for (const int speed : {0, 1}) {
+        const int baud = speed == 1 ? 19200 : 9600;
+        BoardWindow bench(static_cast<std::int16_t>(speed), {"--stuck-channel", "1:0"});
+        bench.window.show();
+        QCoreApplication::processEvents();
+        bench.window.Command1_Click();
+        bench.window.Command2_Click(Commands::Data); // channel 1, value 1: read back as 0
+        bench.window.showChannelValues();
+        QCoreApplication::processEvents();
+        const Timed t = press(bench, Commands::ReadData, runs);
+        addExchangeRows(QStringLiteral("read data 512, view open"), baud, 513, t);
+        add("CPU per press", QStringLiteral("read data 512 @%1, view closed").arg(baud),
+            statsOf(ours[QStringLiteral("read data 512 @%1").arg(baud)].cpuMs), "ms");
+        add("CPU per press", QStringLiteral("read data 512 @%1, view open").arg(baud), statsOf(t.cpuMs), "ms");
+    }
 }
 
 // q417-cmd doing the same exchanges from a script, timed by its own --timing
@@ -350,6 +381,7 @@ int main(int argc, char *argv[])
     prepareApplication(app);
     const QString csvPath = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench.csv");
     exchangeTimes();
+    readDataWithTheViewOpen();
     scriptOverhead();
     logCost();
     memory();

@@ -26,6 +26,9 @@ const char *const usage =
     "  --quit-after N      answer N frames in full, then end, as an adapter pulled out\n"
     "  --fault-frames N    apply the faults to the first N frames only, then answer normally\n"
     "  --fault-every N     apply the faults to every N-th frame only\n"
+    "a channel that does not keep what it is told, in every read data answer:\n"
+    "  --stuck-channel N:V channel N (1-512) always reads V (0-255), whatever was set;\n"
+    "                      may be given more than once\n"
     "other:\n"
     "  -h, --help          print this help and end\n"
     "  --version           print the version and end\n"
@@ -56,6 +59,21 @@ std::optional<int> readCount(const char *text, long least)
     if (end == text || *end != '\0' || value < least || value > mostCount)
         return std::nullopt;
     return static_cast<int>(value);
+}
+
+// "300:0": a channel of the board and a byte value.
+bool readStuckChannel(const char *text, std::pair<int, std::uint8_t> &out)
+{
+    char *end = nullptr;
+    const long channel = std::strtol(text, &end, 10);
+    if (end == text || *end != ':' || channel < 1 || channel > 512)
+        return false;
+    const char *valueText = end + 1;
+    const long value = std::strtol(valueText, &end, 10);
+    if (end == valueText || *end != '\0' || value < 0 || value > 255)
+        return false;
+    out = {static_cast<int>(channel), static_cast<std::uint8_t>(value)};
+    return true;
 }
 
 } // namespace
@@ -96,6 +114,12 @@ std::variant<BoardOptions, BoardExit> parseBoardOptions(int argc, char **argv)
             options.noReply = true;
         } else if (arg == "--short-reply") {
             options.shortReply = true;
+        } else if (arg == "--stuck-channel") {
+            std::pair<int, std::uint8_t> stuck;
+            if (!next || !readStuckChannel(next, stuck))
+                return refuse("--stuck-channel needs CHANNEL:VALUE, channel 1-512, value 0-255");
+            options.stuckChannels.push_back(stuck);
+            ++i;
         } else {
             return refuse("unknown option " + arg);
         }

@@ -17,6 +17,8 @@ std::optional<std::size_t> BoardState::frameLength(std::uint8_t command)
     }
 }
 
+void BoardState::stick(int channel, std::uint8_t value) { stuck_.emplace_back(channel, value); }
+
 Bytes BoardState::answer(const Bytes &frame, std::string &what)
 {
     switch (frame.at(0)) {
@@ -48,6 +50,12 @@ Bytes BoardState::answer(const Bytes &frame, std::string &what)
         Bytes reply{0};
         reply.insert(reply.end(), channels_.begin() + 1, channels_.begin() + 1 + channelCount_);
         what = "read data " + std::to_string(channelCount_) + " channels";
+        for (const auto &[channel, value] : stuck_) {
+            if (channel > channelCount_)
+                continue;
+            reply[static_cast<std::size_t>(channel)] = value;
+            what += ", channel " + std::to_string(channel) + " stuck at " + std::to_string(value);
+        }
         return reply;
     }
     case 5:

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -24,7 +25,12 @@ public:
     // Carries out a whole frame; `what` tells in words what it did.
     Bytes answer(const Bytes &frame, std::string &what);
 
+    // From now on read data answers `value` for the channel, a board whose
+    // channel no longer keeps what it is told.
+    void stick(int channel, std::uint8_t value);
+
 private:
+    std::vector<std::pair<int, std::uint8_t>> stuck_;
     std::array<std::uint8_t, 513> channels_{}; // index 0 unused: channels count from 1
     int channelCount_ = 512;
     std::uint8_t scene_ = 0;

@@ -39,7 +39,11 @@ void say(const std::string &line)
 
 class Board {
 public:
-    Board(const BoardOptions &options, PseudoTerminal &line) : options_(options), line_(line) {}
+    Board(const BoardOptions &options, PseudoTerminal &line) : options_(options), line_(line)
+    {
+        for (const auto &[channel, value] : options.stuckChannels)
+            state_.stick(channel, value);
+    }
 
     // Returns false once the board has hung up.
     bool take(const std::uint8_t *bytes, std::size_t count)

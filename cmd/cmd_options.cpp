@@ -29,6 +29,8 @@ std::optional<QString> optionValue(const QString &word, const QString &name, con
 
 QString Step::text() const
 {
+    if (verify)
+        return QStringLiteral("verify");
     return (QStringList{QLatin1String(command->word)} + arguments).join(u' ');
 }
 
@@ -39,6 +41,11 @@ QString usageText()
         const QString call = (QLatin1String(command.word) + u' ' + argumentNames(command)).trimmed();
         commands += QStringLiteral("  %1%2\n").arg(call, -22).arg(QLatin1String(command.summary));
     }
+    commands += QStringLiteral("  %1%2").arg(QStringLiteral("verify"), -22).arg(
+        QStringLiteral("read-data, then check every channel set by data earlier in this\n"
+                       "                        run: a line for each one not read back as sent (\"channel 300:\n"
+                       "                        sent 128, read 0\", \"..., not read\", \"..., missing from the\n"
+                       "                        answer\"), then \"verify: 2 of 3 channels sent match\"\n"));
     return QStringLiteral(
                "Usage: q417-cmd --port PORT [--speed 0|1] [--channels 512|256|128] [--timing] COMMAND [ARGS]...\n"
                "\n"
@@ -59,11 +66,13 @@ QString usageText()
         + commands
         + QStringLiteral("\n"
                          "Exit status:\n"
-                         "  0    every answer came complete\n"
+                         "  0    every answer came complete, and every verify matched\n"
                          "  2    at least one answer was short or missing (the other commands still ran)\n"
                          "  3    the port could not be opened, or was lost (later commands did not run)\n"
+                         "  4    verify found a channel sent that was not read back as sent\n"
                          "  64   a usage error or a refused argument; nothing was sent\n"
-                         "  130  interrupted with Ctrl+C, after the exchange under way\n");
+                         "  130  interrupted with Ctrl+C, after the exchange under way\n"
+                         "When several apply, 3 comes before 2, and 2 before 4.\n");
 }
 
 ParsedCommandLine parseCommandLine(const QStringList &words)
@@ -103,6 +112,8 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
             options.channels = *answer;
         } else if (word.startsWith(QStringLiteral("--"))) {
             return UsageError{QStringLiteral("unknown option %1").arg(word)};
+        } else if (word == u"verify") {
+            options.steps.push_back(Step{&Commands::table[Commands::ReadData], {}, true});
         } else if (const Commands::Command *command = Commands::commandNamed(word)) {
             Step step{command, {}};
             for (int n = Commands::fieldCount(*command); n > 0; --n) {

@@ -15,6 +15,7 @@
 struct Step {
     const Commands::Command *command;
     QStringList arguments;             // one per field of the command
+    bool verify = false;               // a read-data whose answer is checked against the data sent
     QString text() const;              // "data 300 128", for messages
 };
 

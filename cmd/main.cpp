@@ -1,9 +1,12 @@
 // q417-cmd: the board's six commands from a script, with the same frames,
-// pauses and reply windows as the test window's buttons.
+// pauses and reply windows as the test window's buttons, and verify, which
+// reads the channels back and checks them against the values sent.
 
 #include "cmd/cmd_options.h"
 #include "cmd/interruption.h"
 #include "cmd/script_fields.h"
+#include "cmd/verification.h"
+#include "link/channel_session.h"
 #include "link/commands.h"
 #include "link/link_error.h"
 #include "link/qt_serial_port.h"
@@ -17,7 +20,14 @@
 
 namespace {
 
-enum ExitStatus { allComplete = 0, answerShort = 2, portFailed = 3, usageError = 64, interrupted = 130 };
+enum ExitStatus {
+    allComplete = 0,
+    answerShort = 2,
+    portFailed = 3,
+    channelsDiffer = 4,
+    usageError = 64,
+    interrupted = 130,
+};
 
 void complain(const QString &line)
 {
@@ -66,6 +76,7 @@ int run(const CmdOptions &options)
         return portFailed;
     }
     ScriptFields fields(options.channels, stdout);
+    ChannelSession channels;
     int status = allComplete;
     for (const Step &step : options.steps) {
         if (Interruption::requested())
@@ -76,8 +87,12 @@ int run(const CmdOptions &options)
             complain(QStringLiteral("%1: %2; the commands after it did not run").arg(step.text(), exchange.failure));
             return portFailed;
         }
+        channels.take(exchange);
         if (const auto &readBack = step.command->readBack)
             fields.print(QLatin1String(readBack->name) + u' ' + fields.labelCaption(readBack->label));
+        // A short answer outranks a mismatch: it says the check itself was cut short.
+        if (step.verify && !printVerification(channels, fields) && status == allComplete)
+            status = channelsDiffer;
         if (options.timing)
             fields.print(timingLine(exchange, options.speed));
         if (exchange.outcome == Commands::Outcome::Short)

@@ -1,6 +1,7 @@
 #include "console/main_window.h"
 
 #include "console/access_key_button.h"
+#include "console/channel_view.h"
 #include "console/log_file.h"
 #include "console/open_failure.h"
 #include "console/traffic_log.h"
@@ -83,6 +84,9 @@ Main::Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> po
     auto *saveAction = new QAction(QStringLiteral("&Save log…"), Text5);
     connect(saveAction, &QAction::triggered, this, &Main::saveLog);
     Text5->addMenuAction(saveAction);
+    auto *channelsAction = new QAction(QStringLiteral("C&hannel values…"), Text5);
+    connect(channelsAction, &QAction::triggered, this, &Main::showChannelValues);
+    Text5->addMenuAction(channelsAction);
 
     connect(Command1, &QPushButton::clicked, this, &Main::Command1_Click);
     connect(Command3, &QPushButton::clicked, this, &Main::Command3_Click);
@@ -196,7 +200,10 @@ void Main::Command1_Click()
 
 void Main::Command2_Click(int index)
 {
-    Commands::runcommand(index, *this, *MSComm1);
+    const Commands::Exchange exchange = Commands::runcommand(index, *this, *MSComm1);
+    // Only now that the exchange has ended, so that its timing stays as it was.
+    if (channels_.take(exchange) && channelView_)
+        channelView_->showLatest();
 }
 
 void Main::Command3_Click()
@@ -211,4 +218,13 @@ void Main::saveLog()
         return;
     if (const auto failure = writeLogFile(*file, Text5->text()))
         dialogs_.warn(QStringLiteral("Cannot save the log to %1: %2").arg(*file, *failure));
+}
+
+void Main::showChannelValues()
+{
+    if (!channelView_)
+        channelView_ = std::make_unique<ChannelView>(channels_, this);
+    channelView_->show();
+    channelView_->raise();
+    channelView_->activateWindow();
 }

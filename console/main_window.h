@@ -3,6 +3,7 @@
 #include "console/dialogs.h"
 #include "link/command_table.h"
 #include "link/comm_port.h"
+#include "link/channel_session.h"
 #include "link/console_fields.h"
 #include "link/port_object.h"
 
@@ -11,6 +12,7 @@
 #include <array>
 #include <memory>
 
+class ChannelView;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,8 +47,10 @@ public:
     void Command2_Click(int index);
     void Command3_Click();
 
-    // The log's own context menu: its text written to a file.
+    // The log's own context menu: its text written to a file, and the
+    // channel view.
     void saveLog();
+    void showChannelValues();
 
 private:
     QPushButton *addButton(const char *name, const QString &caption, QRect twips);
@@ -68,4 +72,8 @@ private:
     QLineEdit *Text3 = nullptr;
     QLineEdit *Text4 = nullptr;
     TrafficLog *Text5 = nullptr;
+
+    ChannelSession channels_;
+    // Made when first asked for; destroyed before the session it shows.
+    std::unique_ptr<ChannelView> channelView_;
 };

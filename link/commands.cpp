@@ -108,6 +108,7 @@ Exchange runcommand(int index, ConsoleFields &fields, PortObject &port)
         fields.cprint(QStringLiteral("Send"), exchange.frame, exchange.sent);
         exchange.sendingAt = Clock::now();
         DMX::sendbytes(exchange.frame, exchange.sent, port);
+        exchange.frameWentOut = true;
     } catch (const LinkError &error) {
         fields.logline(lostLine(error));
         exchange.outcome = Outcome::Lost;

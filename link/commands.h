@@ -24,6 +24,7 @@ struct Exchange {
     Outcome outcome = Outcome::NotSent;
     ByteBuffer<sendEntries> frame{};
     ByteCount sent = 0;
+    bool frameWentOut = false; // every byte of the frame was handed to the line
     ByteCount expected = 0;
     ByteCount received = 0;
     ReplyBuffer reply{};

@@ -247,6 +247,74 @@ private slots:
                  qPrintable(version.out));
     }
 
+    void verifyReadsBackWhatWasSent_data()
+    {
+        QTest::addColumn<QStringList>("boardOptions");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<int>("status");
+        const auto row = [](const char *name, QStringList boardOptions, QStringList commands, QString out, int status) {
+            QTest::newRow(name) << (QStringList{"--fast"} + boardOptions) << commands << out << status;
+        };
+        const QString threeSet = exchange({1, 1, 44, 128}, {1, 128}) + exchange({1, 0, 5, 5}, {1, 5})
+            + exchange({1, 0, 7, 9}, {1, 9});
+        const QStringList setThree{"data", "300", "128", "data", "5", "5", "data", "7", "9"};
+        row("every channel matches", {}, setThree + QStringList{"verify"},
+            threeSet + exchange({4}, readData(512, {{5, 5}, {7, 9}, {300, 128}})) + "verify: 3 of 3 channels sent match\n",
+            0);
+        row("a channel that reads back wrong", {"--stuck-channel", "300:0"}, setThree + QStringList{"verify"},
+            threeSet + exchange({4}, readData(512, {{5, 5}, {7, 9}}))
+                + "channel 300: sent 128, read 0\nverify: 2 of 3 channels sent match\n",
+            4);
+        row("sent twice, the last value counts", {}, {"data", "5", "1", "data", "5", "5", "verify"},
+            exchange({1, 0, 5, 1}, {1, 1}) + exchange({1, 0, 5, 5}, {1, 5}) + exchange({4}, readData(512, {{5, 5}}))
+                + "verify: 1 of 1 channels sent match\n",
+            0);
+        row("a channel beyond the count read", {}, {"channels", "2", "data", "300", "128", "data", "5", "5", "verify"},
+            exchange({2, 2}, {2}) + exchange({1, 1, 44, 128}, {1, 128}) + exchange({1, 0, 5, 5}, {1, 5})
+                + exchange({4}, readData(128, {{5, 5}})) + "channel 300: sent 128, not read\nverify: 1 of 2 channels sent match\n",
+            4);
+        row("nothing sent", {}, {"verify"}, exchange({4}, readData(512)) + "verify: 0 of 0 channels sent match\n", 0);
+        row("each verify checks what was sent before it", {"--stuck-channel", "6:0"},
+            {"data", "5", "5", "verify", "data", "6", "6", "verify"},
+            exchange({1, 0, 5, 5}, {1, 5}) + exchange({4}, readData(512, {{5, 5}})) + "verify: 1 of 1 channels sent match\n"
+                + exchange({1, 0, 6, 6}, {1, 6}) + exchange({4}, readData(512, {{5, 5}}))
+                + "channel 6: sent 6, read 0\nverify: 1 of 2 channels sent match\n",
+            4);
+        // The third frame's answer loses its last byte: channel 512 never came.
+        QList<int> short512 = readData(512, {{512, 7}});
+        short512.removeLast();
+        row("a short answer: missing, not 0, and status 2 before 4",
+            {"--stuck-channel", "5:0", "--short-reply", "--fault-every", "3"},
+            {"data", "512", "7", "data", "5", "5", "verify"},
+            exchange({1, 2, 0, 7}, {1, 7}) + exchange({1, 0, 5, 5}, {1, 5}) + exchange({4}, short512)
+                + "channel 5: sent 5, read 0\nchannel 512: sent 7, missing from the answer\n"
+                  "verify: 0 of 2 channels sent match\n",
+            2);
+    }
+    void verifyReadsBackWhatWasSent()
+    {
+        QFETCH(QStringList, boardOptions);
+        QFETCH(QStringList, commands);
+        QFETCH(QString, out);
+        QFETCH(int, status);
+        BoardProcess board(boardOptions);
+        QVERIFY(board.started());
+        const Run run = runCmd(QStringList{"--port", board.device(), "--speed", "1"} + commands);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.status, status);
+    }
+
+    void helpNamesVerifyAndItsStatus()
+    {
+        const Run help = runCmd({"--help"});
+        QVERIFY2(help.out.contains("\n  verify "), qPrintable(help.out));
+        QVERIFY2(help.out.contains("\n  4    verify found a channel sent that was not read back as sent\n"),
+                 qPrintable(help.out));
+        QVERIFY2(help.out.contains("\nWhen several apply, 3 comes before 2, and 2 before 4.\n"), qPrintable(help.out));
+    }
+
     void ctrlCLetsTheExchangeFinishThenEnds()
     {
         BoardProcess board({"--no-reply"});

@@ -243,8 +243,9 @@ private slots:
         QApplication::sendEvent(f.log().viewport(), &press);
         QVERIFY2(entries.size() > 3, qPrintable(entries.join(", ")));
         QVERIFY2(entries.filter(QRegularExpression("^&Copy")).size() == 1, qPrintable(entries.join(", ")));
-        QCOMPARE(entries.last(), QStringLiteral("&Save log…"));
-        QCOMPARE(entries[entries.size() - 2], QStringLiteral("-"));
+        // Saving comes straight after the separator; only the channel view's
+        // entry follows it.
+        QCOMPARE(entries.mid(entries.size() - 3, 2), (QStringList{"-", "&Save log…"}));
     }
 
     void theOperatorsTypingStaysWhereItIs()

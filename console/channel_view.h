@@ -1,0 +1,37 @@
+#pragma once
+// The channel view: a window beside the main one that shows the last
+// read-data answer as a grid of channels, marks the channels that read back
+// otherwise than they were sent, and can forget what was sent.
+
+#include <QWidget>
+
+class ChannelGridModel;
+class ChannelSession;
+class QLabel;
+class QTableView;
+
+class ChannelView final : public QWidget {
+public:
+    // A window of its own that belongs to `owner`: it closes with it and
+    // never keeps the program running by itself.
+    ChannelView(ChannelSession &session, QWidget *owner);
+
+    // A new answer came: shown at once while the view is open, otherwise
+    // when it is opened next.
+    void showLatest();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // The line above the grid: when the last answer came, what it held, and
+    // how many channels differ from what was sent.
+    QString summary() const;
+    void forgetSent();
+    void refresh();
+
+    ChannelSession &session_;
+    ChannelGridModel *model_ = nullptr;
+    QLabel *summary_ = nullptr;
+    QTableView *grid_ = nullptr;
+};

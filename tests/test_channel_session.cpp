@@ -1,0 +1,235 @@
+// The channels of a read-data answer, and the values sent by data frames set
+// beside them: exchanges written out byte by byte, as the board would see and
+// answer them.
+
+#include "link/channel_session.h"
+
+#include <QTest>
+
+#include <initializer_list>
+
+namespace {
+
+using Frame = QList<int>;
+using ChannelsShown = QList<std::pair<int, QString>>; // channel -> "read 44", "missing" or "not read"
+
+Commands::Exchange frameOut(const Frame &frame)
+{
+    Commands::Exchange exchange;
+    for (qsizetype i = 0; i < frame.size(); ++i)
+        exchange.frame[static_cast<std::size_t>(i)] = static_cast<ByteValue>(frame[i]);
+    exchange.sent = static_cast<ByteCount>(frame.size());
+    exchange.frameWentOut = true;
+    exchange.outcome = Commands::Outcome::Complete;
+    return exchange;
+}
+
+// A read-data exchange that asked for `expected` bytes and got `reply`.
+Commands::Exchange readData(int expected, const QList<int> &reply)
+{
+    Commands::Exchange exchange = frameOut({4});
+    exchange.expected = static_cast<ByteCount>(expected);
+    exchange.received = static_cast<ByteCount>(reply.size());
+    for (qsizetype i = 0; i < reply.size(); ++i)
+        exchange.reply[static_cast<std::size_t>(i)] = static_cast<ByteValue>(reply[i]);
+    exchange.outcome = reply.size() >= expected ? Commands::Outcome::Complete : Commands::Outcome::Short;
+    return exchange;
+}
+
+// `count` bytes: start code 0, then channel i holding i AND 255, with some
+// channels set otherwise.
+QList<int> answerBytes(int count, std::initializer_list<std::pair<int, int>> set = {})
+{
+    QList<int> bytes(count);
+    for (int i = 1; i < count; ++i)
+        bytes[i] = i & 255;
+    for (const auto &[channel, value] : set)
+        bytes[channel] = value;
+    return bytes;
+}
+
+QString readingName(Reading reading)
+{
+    switch (reading) {
+    case Reading::Read:
+        return QStringLiteral("read");
+    case Reading::Missing:
+        return QStringLiteral("missing");
+    case Reading::NotRead:
+        break;
+    }
+    return QStringLiteral("not read");
+}
+
+} // namespace
+
+class ChannelSessionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void anAnswerHoldsTheChannelsAskedFor_data()
+    {
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("received");
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("startCode"); // -1: none came
+        QTest::addColumn<ChannelsShown>("channels");
+        using C = ChannelsShown;
+        QTest::newRow("a full answer at 512 channels")
+            << 513 << 513 << 512 << 0
+            << C{{0, "not read"}, {1, "read 1"}, {300, "read 44"}, {512, "read 0"}, {513, "not read"}};
+        QTest::newRow("a short answer: the rest are missing, not 0")
+            << 513 << 301 << 300 << 0
+            << C{{1, "read 1"}, {300, "read 44"}, {301, "missing"}, {512, "missing"}};
+        QTest::newRow("after the 128-channel mode")
+            << 129 << 129 << 128 << 0 << C{{128, "read 128"}, {129, "not read"}, {512, "not read"}};
+        QTest::newRow("nothing came") << 257 << 0 << 0 << -1 << C{{1, "missing"}, {256, "missing"}, {257, "not read"}};
+        QTest::newRow("only the start code") << 513 << 1 << 0 << 0 << C{{1, "missing"}};
+        QTest::newRow("more than asked: the rest is no channel")
+            << 129 << 200 << 128 << 0 << C{{128, "read 128"}, {129, "not read"}, {199, "not read"}};
+    }
+    void anAnswerHoldsTheChannelsAskedFor()
+    {
+        QFETCH(int, expected);
+        QFETCH(int, received);
+        QFETCH(int, held);
+        QFETCH(int, startCode);
+        QFETCH(ChannelsShown, channels);
+        const auto answer = ChannelAnswer::of(readData(expected, answerBytes(received)));
+        QVERIFY(answer);
+        QCOMPARE(answer->channelsAsked(), expected - 1);
+        QCOMPARE(answer->channelsHeld(), held);
+        QCOMPARE(answer->startCode().value_or(-1), startCode);
+        for (const auto &[channel, shown] : channels) {
+            const Reading reading = answer->reading(channel);
+            const QString seen = reading == Reading::Read ? "read " + QString::number(answer->value(channel))
+                                                          : readingName(reading);
+            QCOMPARE(seen, shown);
+        }
+    }
+
+    void aStartCodeOtherThanZeroIsKept()
+    {
+        const auto answer = ChannelAnswer::of(readData(129, answerBytes(129, {{0, 204}})));
+        QCOMPARE(answer->startCode().value_or(-1), 204);
+    }
+
+    void onlyAReadDataFrameThatWentOutBringsAnAnswer()
+    {
+        QVERIFY(!ChannelAnswer::of(frameOut({1, 1, 44, 128})));
+        QVERIFY(!ChannelAnswer::of(frameOut({5})));
+        Commands::Exchange lostOnTheWay = readData(513, {});
+        lostOnTheWay.frameWentOut = false;
+        QVERIFY(!ChannelAnswer::of(lostOnTheWay));
+        QVERIFY(!ChannelAnswer::of(Commands::Exchange{}));
+    }
+
+    void sentBesideRead_data()
+    {
+        QTest::addColumn<QList<Frame>>("frames"); // data frames that went out, in order
+        QTest::addColumn<int>("expected");        // of the read-data exchange after them
+        QTest::addColumn<int>("received");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<int>("sent");            // -1: never sent
+        QTest::addColumn<bool>("matches");
+        QTest::addColumn<bool>("differs");
+        const auto row = [](const char *name, QList<Frame> frames, int expected, int received, int channel,
+                            const char *reading, int read, int sent, bool matches, bool differs) {
+            QTest::newRow(name) << frames << expected << received << channel << QString(reading) << read << sent
+                                << matches << differs;
+        };
+        // Channel 300 reads 44 and channel 5 reads 5 in these answers.
+        row("never sent", {}, 513, 513, 300, "read", 44, -1, false, false);
+        row("sent and equal", {{1, 1, 44, 44}}, 513, 513, 300, "read", 44, 44, true, false);
+        row("sent and different", {{1, 1, 44, 128}}, 513, 513, 300, "read", 44, 128, false, true);
+        row("sent twice, the last counts (equal)", {{1, 1, 44, 128}, {1, 1, 44, 44}}, 513, 513, 300, "read", 44, 44,
+            true, false);
+        row("sent twice, the last counts (different)", {{1, 1, 44, 44}, {1, 1, 44, 128}}, 513, 513, 300, "read", 44,
+            128, false, true);
+        row("another channel sent", {{1, 0, 5, 9}}, 513, 513, 300, "read", 44, -1, false, false);
+        row("beyond the channel count", {{1, 1, 44, 128}}, 129, 129, 300, "not read", 0, 128, false, false);
+        row("missing from a short answer", {{1, 1, 44, 128}}, 513, 200, 300, "missing", 0, 128, false, false);
+        row("the channel as the frame carried it", {{1, 0, 255, 9}}, 513, 513, 255, "read", 255, 9, false, true);
+        row("high byte 1, low byte 0 is channel 256", {{1, 1, 0, 0}}, 513, 513, 256, "read", 0, 0, true, false);
+    }
+    void sentBesideRead()
+    {
+        QFETCH(QList<Frame>, frames);
+        QFETCH(int, expected);
+        QFETCH(int, received);
+        QFETCH(int, channel);
+        QFETCH(QString, reading);
+        QFETCH(int, read);
+        QFETCH(int, sent);
+        QFETCH(bool, matches);
+        QFETCH(bool, differs);
+        ChannelSession session;
+        for (const Frame &frame : frames)
+            QVERIFY(!session.take(frameOut(frame)));
+        QVERIFY(session.take(readData(expected, answerBytes(received))));
+        const ChannelCheck check = session.check(channel);
+        QCOMPARE(check.channel, channel);
+        QCOMPARE(readingName(check.reading), reading);
+        QCOMPARE(int(check.read), read);
+        QCOMPARE(check.sent.value_or(-1), sent);
+        QCOMPARE(check.matches(), matches);
+        QCOMPARE(check.differs(), differs);
+    }
+
+    void aFrameThatDidNotGoOutInFullIsNotRemembered()
+    {
+        ChannelSession session;
+        Commands::Exchange cut = frameOut({1, 1, 44, 128});
+        cut.frameWentOut = false;
+        cut.outcome = Commands::Outcome::Lost;
+        session.take(cut);
+        Commands::Exchange unanswered = frameOut({1, 0, 7, 70});
+        unanswered.outcome = Commands::Outcome::Short;
+        session.take(unanswered);
+        session.take(readData(513, answerBytes(513)));
+        QVERIFY(!session.check(300).sent);
+        QCOMPARE(session.check(7).sent.value_or(-1), 70);
+    }
+
+    void everyChannelSentIsCheckedInChannelOrder()
+    {
+        ChannelSession session;
+        for (const Frame &frame : QList<Frame>{{1, 2, 88, 5}, {1, 1, 44, 44}, {1, 0, 10, 99}, {1, 0, 0, 1}, {1, 0, 200, 7}})
+            session.take(frameOut(frame));
+        session.take(readData(257, answerBytes(150)));
+        QStringList seen;
+        for (const ChannelCheck &c : session.checksOfSent())
+            seen << QStringLiteral("%1 %2 %3").arg(c.channel).arg(readingName(c.reading)).arg(c.differs());
+        QCOMPARE(seen, (QStringList{"0 not read 0", "10 read 1", "200 missing 0", "300 not read 0", "600 not read 0"}));
+        QCOMPARE(session.differingChannels(), 1);
+    }
+
+    void forgettingLeavesTheAnswer()
+    {
+        ChannelSession session;
+        session.take(frameOut({1, 1, 44, 128}));
+        session.take(readData(513, answerBytes(513)));
+        QCOMPARE(session.differingChannels(), 1);
+        session.forgetSent();
+        QVERIFY(!session.check(300).sent);
+        QCOMPARE(session.differingChannels(), 0);
+        QVERIFY(session.checksOfSent().empty());
+        QCOMPARE(int(session.check(300).read), 44);
+    }
+
+    void theLastAnswerCounts()
+    {
+        ChannelSession session;
+        QVERIFY(!session.lastAnswer());
+        QCOMPARE(session.check(1).reading, Reading::NotRead);
+        session.take(readData(513, answerBytes(513)));
+        session.take(frameOut({5}));
+        QCOMPARE(session.lastAnswer()->channelsHeld(), 512);
+        session.take(readData(129, answerBytes(129)));
+        QCOMPARE(session.lastAnswer()->channelsHeld(), 128);
+    }
+};
+
+QTEST_GUILESS_MAIN(ChannelSessionTest)
+#include "test_channel_session.moc"

@@ -1,0 +1,379 @@
+// The channel view: opened from the log's menu, a grid of the last read-data
+// answer with the channels that differ from what was sent marked, brought up
+// to date once each read-data exchange has ended.
+
+#include "bytes.h"
+#include "window_fixture.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <initializer_list>
+
+using Cells = QList<std::pair<int, QString>>; // channel -> what its cell shows
+using Sent = QList<std::pair<int, int>>;      // channel, value, in the order sent
+
+namespace {
+
+// A read-data answer of `count` bytes: start code 0, every channel 0 but
+// those set.
+QByteArray answer(int count, std::initializer_list<std::pair<int, int>> set = {})
+{
+    QByteArray bytes(count, '\0');
+    for (const auto &[channel, value] : set)
+        bytes[channel] = static_cast<char>(value);
+    return bytes;
+}
+
+// The cells a test looks at, by channel: its row and column in the grid of 32.
+QModelIndex cellOf(const QTableView &grid, int channel)
+{
+    return grid.model()->index((channel - 1) / 32, (channel - 1) % 32);
+}
+
+struct ViewFixture : WindowFixture {
+    ViewFixture() { window.Command1_Click(); }
+
+    void sendData(int channel, int value, const QByteArray &frame)
+    {
+        entry(1).setText(QString::number(channel));
+        entry(2).setText(QString::number(value));
+        port().expect(frame, bytesOf({1, value & 255}));
+        window.Command2_Click(0);
+    }
+    void setMode(int mode)
+    {
+        entry(3).setText(QString::number(mode));
+        port().expect(bytesOf({2, mode}), bytesOf({2}));
+        window.Command2_Click(1);
+    }
+    void readData(const QByteArray &reply, FakePort::ms delay = FakePort::ms(0))
+    {
+        port().expect(bytesOf({4}), reply, delay);
+        window.Command2_Click(3);
+    }
+
+    QAction *menuAction(const QString &text)
+    {
+        for (QAction *action : log().findChildren<QAction *>())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+    QWidget *open()
+    {
+        menuAction(QStringLiteral("C&hannel values…"))->trigger();
+        return view();
+    }
+    QWidget *view() { return window.findChild<QWidget *>(QStringLiteral("ChannelView")); }
+    QTableView &grid() { return *view()->findChild<QTableView *>(QStringLiteral("ChannelGrid")); }
+    QString summary() { return view()->findChild<QLabel *>(QStringLiteral("ChannelSummary"))->text(); }
+    QString cell(int channel, int role = Qt::DisplayRole)
+    {
+        return grid().model()->data(cellOf(grid(), channel), role).toString();
+    }
+    bool marked(int channel) { return grid().model()->data(cellOf(grid(), channel), Qt::BackgroundRole).isValid(); }
+};
+
+// The summary line without its time, which the test cannot know.
+QString summaryAfterTime(const QString &summary)
+{
+    static const QRegularExpression prefix(QStringLiteral("^Answer at \\d\\d:\\d\\d:\\d\\d: "));
+    const auto match = prefix.match(summary);
+    return match.hasMatch() ? summary.mid(match.capturedLength()) : QStringLiteral("(no time) ") + summary;
+}
+
+} // namespace
+
+class ChannelViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theLogsMenuOffersTheViewAfterSaving()
+    {
+        WindowFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QStringList entries;
+        QTimer::singleShot(0, [&] {
+            if (QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *action : menu->actions())
+                    entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                menu->close();
+            }
+        });
+        f.log().setFocus();
+        const QPoint at = f.log().caretRect().center();
+        QContextMenuEvent press(QContextMenuEvent::Keyboard, at, f.log().viewport()->mapToGlobal(at));
+        QApplication::sendEvent(f.log().viewport(), &press);
+        QVERIFY2(entries.size() > 3, qPrintable(entries.join(", ")));
+        QCOMPARE(entries.mid(entries.size() - 3), (QStringList{"-", "&Save log…", "C&hannel values…"}));
+        // Its access key is no other entry's.
+        for (const QString &entry : entries.mid(0, entries.size() - 1))
+            QVERIFY2(!entry.contains(QStringLiteral("&h"), Qt::CaseInsensitive), qPrintable(entry));
+    }
+
+    void theViewIsAWindowOfItsOwn()
+    {
+        ViewFixture f;
+        f.window.show();
+        const QRect mainBefore = f.window.geometry();
+        QWidget *view = f.open();
+        QVERIFY(view);
+        QVERIFY(view->isWindow());
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->windowTitle(), QStringLiteral("Channel values"));
+        QCOMPARE(f.window.geometry(), mainBefore);
+        QCOMPARE(f.summary(), QStringLiteral("No read-data answer yet: press read data (Alt+R) in the main window"));
+        QCOMPARE(f.grid().model()->rowCount(), 16);
+        QCOMPARE(f.grid().model()->columnCount(), 32);
+        QCOMPARE(f.cell(1), QStringLiteral("1\n–"));
+        auto *forget = view->findChild<QPushButton *>(QStringLiteral("ForgetSentValues"));
+        QCOMPARE(forget->text(), QStringLiteral("&Forget sent values"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(forget)->text(QAccessible::Name),
+                 QStringLiteral("Forget sent values"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&f.grid())->text(QAccessible::Name),
+                 QStringLiteral("Channel values"));
+        // Asked for again, the same window comes forward.
+        QCOMPARE(f.open(), view);
+        QCOMPARE(f.window.findChildren<QTableView *>().size(), 1);
+    }
+
+    void closingTheMainWindowEndsTheProgramWithTheViewOpen()
+    {
+        ViewFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(f.open()->isVisible());
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+        // The program's own event loop, which closing its last window ends.
+        // Should the view keep it running, the guard ends it instead, and
+        // is no longer pending.
+        QTimer::singleShot(0, &f.window, &QWidget::close);
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, &QCoreApplication::quit);
+        guard.start(10000);
+        QApplication::exec();
+        QVERIFY(guard.isActive());
+        QCOMPARE(lastClosed.size(), 1);
+    }
+
+    void theGridShowsAnAnswer_data()
+    {
+        QTest::addColumn<int>("mode");          // the channels command before, or -1
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("summary");   // after its time
+        QTest::addColumn<Cells>("cells");
+        QTest::newRow("a full answer at 512 channels")
+            << -1 << answer(513, {{1, 7}, {32, 32}, {33, 33}, {300, 128}, {512, 255}})
+            << "512 of 512 channels, start code 0; 0 channels differ from the values sent"
+            << Cells{{1, "1\n7"}, {2, "2\n0"}, {32, "32\n32"}, {33, "33\n33"}, {300, "300\n128"}, {512, "512\n255"}};
+        QTest::newRow("a short answer: the rest missing, not 0")
+            << -1 << answer(301, {{300, 128}})
+            << "300 of 512 channels (the rest missing), start code 0; 0 channels differ from the values sent"
+            << Cells{{300, "300\n128"}, {301, "301\n?"}, {512, "512\n?"}};
+        QTest::newRow("after the 128-channel mode")
+            << 2 << answer(129, {{0, 204}, {128, 1}})
+            << "128 of 128 channels, start code 204; 0 channels differ from the values sent"
+            << Cells{{128, "128\n1"}, {129, "129\n–"}, {512, "512\n–"}};
+        QTest::newRow("no answer at all")
+            << 1 << QByteArray() << "0 of 256 channels (the rest missing), no start code; 0 channels differ from the values sent"
+            << Cells{{1, "1\n?"}, {256, "256\n?"}, {257, "257\n–"}};
+    }
+    void theGridShowsAnAnswer()
+    {
+        QFETCH(int, mode);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, summary);
+        QFETCH(Cells, cells);
+        ViewFixture f;
+        if (mode >= 0)
+            f.setMode(mode);
+        f.readData(reply);
+        f.open();
+        QCOMPARE(summaryAfterTime(f.summary()), summary);
+        for (const auto &[channel, shown] : cells)
+            QCOMPARE(f.cell(channel), shown);
+        QVERIFY(f.port().scriptUsedUp());
+    }
+
+    void sentBesideRead_data()
+    {
+        QTest::addColumn<Sent>("sent");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("spoken");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QString>("differing"); // the end of the summary
+        const QByteArray reads128 = answer(513, {{300, 128}});
+        const QString none = "0 channels differ from the values sent";
+        QTest::newRow("never sent") << Sent{} << -1 << reads128 << "300\n128" << "Channel 300: 128" << false << none;
+        QTest::newRow("sent and equal") << Sent{{300, 128}} << -1 << reads128 << "300\n128" << "Channel 300: 128" << false
+                                        << none;
+        QTest::newRow("sent and different")
+            << Sent{{300, 128}} << -1 << answer(513) << "300\n0\n≠ 128" << "Channel 300: 0, differs from 128 sent" << true
+            << "1 channel differs from the value sent";
+        QTest::newRow("sent twice, the last counts")
+            << Sent{{300, 128}, {300, 7}} << -1 << reads128 << "300\n128\n≠ 7" << "Channel 300: 128, differs from 7 sent"
+            << true << "1 channel differs from the value sent";
+        QTest::newRow("sent twice, back to what is read")
+            << Sent{{300, 7}, {300, 128}} << -1 << reads128 << "300\n128" << "Channel 300: 128" << false << none;
+        QTest::newRow("beyond the channel count") << Sent{{300, 128}} << 2 << answer(129) << "300\n–"
+                                                  << "Channel 300: not read" << false << none;
+        QTest::newRow("missing from a short answer") << Sent{{300, 128}} << -1 << answer(300) << "300\n?"
+                                                     << "Channel 300: missing from the answer" << true << none;
+    }
+    void sentBesideRead()
+    {
+        QFETCH(Sent, sent);
+        QFETCH(int, mode);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, shown);
+        QFETCH(QString, spoken);
+        QFETCH(bool, marked);
+        QFETCH(QString, differing);
+        ViewFixture f;
+        for (const auto &[channel, value] : sent)
+            f.sendData(channel, value, bytesOf({1, channel / 256, channel % 256, value}));
+        if (mode >= 0)
+            f.setMode(mode);
+        f.readData(reply);
+        f.open();
+        QCOMPARE(f.cell(300), shown);
+        QCOMPARE(f.cell(300, Qt::AccessibleTextRole), spoken);
+        QCOMPARE(f.cell(300, Qt::ToolTipRole), spoken);
+        QCOMPARE(f.marked(300), marked);
+        QVERIFY(f.summary().endsWith(QStringLiteral("; ") + differing));
+        QVERIFY(f.port().scriptUsedUp());
+    }
+
+    void aScreenReaderHearsTheMarkedCell()
+    {
+        ViewFixture f;
+        f.sendData(300, 128, bytesOf({1, 1, 44, 128}));
+        f.readData(answer(513));
+        f.open();
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&f.grid());
+        QVERIFY(table && table->tableInterface());
+        QCOMPARE(table->tableInterface()->rowCount(), 16);
+        QCOMPARE(table->tableInterface()->columnCount(), 32);
+        // Channel 300 is row 9, column 11 (both from 0).
+        QAccessibleInterface *cell = table->tableInterface()->cellAt(9, 11);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("Channel 300: 0, differs from 128 sent"));
+        QCOMPARE(table->tableInterface()->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("Channel 1: 0"));
+    }
+
+    void forgettingTheSentValuesClearsTheMarks()
+    {
+        ViewFixture f;
+        f.sendData(300, 128, bytesOf({1, 1, 44, 128}));
+        f.sendData(5, 5, bytesOf({1, 0, 5, 5}));
+        f.readData(answer(513));
+        QWidget *view = f.open();
+        QVERIFY(f.marked(300) && f.marked(5));
+        QVERIFY(f.summary().endsWith("; 2 channels differ from the values sent"));
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("ForgetSentValues")), Qt::LeftButton);
+        QCOMPARE(f.cell(300), QStringLiteral("300\n0"));
+        QCOMPARE(f.cell(300, Qt::AccessibleTextRole), QStringLiteral("Channel 300: 0"));
+        QVERIFY(!f.marked(300) && !f.marked(5));
+        QVERIFY(f.summary().endsWith("; 0 channels differ from the values sent"));
+        // Values sent after forgetting count again.
+        f.sendData(300, 9, bytesOf({1, 1, 44, 9}));
+        f.readData(answer(513));
+        QCOMPARE(f.cell(300), QStringLiteral("300\n0\n≠ 9"));
+        QVERIFY(!f.marked(5));
+    }
+
+    void aDataFrameThatDidNotGoOutIsNotRemembered()
+    {
+        ViewFixture f;
+        f.entry(1).setText("300");
+        f.entry(2).setText("128");
+        f.port().loseAfterOutputs(2);
+        f.window.Command2_Click(0);
+        QVERIFY(!f.port().portOpen());
+        f.window.Command1_Click();
+        f.readData(answer(513));
+        f.open();
+        QCOMPARE(f.cell(300), QStringLiteral("300\n0"));
+    }
+
+    void theViewChangesOnlyOnceTheExchangeHasEnded()
+    {
+        ViewFixture f;
+        f.sendData(300, 128, bytesOf({1, 1, 44, 128}));
+        f.readData(answer(513, {{300, 128}}));
+        f.open();
+        QCOMPARE(f.cell(300), QStringLiteral("300\n128"));
+        const QString before = f.summary();
+
+        // While the frame goes out and the answer is awaited, the view still
+        // shows the last answer.
+        QStringList duringExchange;
+        f.port().onOutput = [&](char) { duringExchange << f.cell(300) + u'|' + f.summary(); };
+        QSignalSpy refreshed(f.grid().model(), &QAbstractItemModel::dataChanged);
+        f.readData(answer(513, {{300, 1}}), FakePort::ms(150));
+        QCOMPARE(duringExchange, QStringList{QStringLiteral("300\n128|") + before});
+        QCOMPARE(refreshed.size(), 1);
+        QCOMPARE(f.cell(300), QStringLiteral("300\n1\n≠ 128"));
+        QVERIFY(f.summary().endsWith("; 1 channel differs from the value sent"));
+    }
+
+    void aClosedViewIsLeftAloneAndCatchesUpWhenOpened()
+    {
+        ViewFixture f;
+        QWidget *view = f.open();
+        view->close();
+        QSignalSpy refreshed(f.grid().model(), &QAbstractItemModel::dataChanged);
+        f.sendData(300, 128, bytesOf({1, 1, 44, 128}));
+        f.readData(answer(513));
+        QCOMPARE(refreshed.size(), 0);
+        f.open();
+        QCOMPARE(refreshed.size(), 1);
+        QVERIFY(f.summary().endsWith("512 of 512 channels, start code 0; 1 channel differs from the value sent"));
+    }
+
+    void otherExchangesLeaveTheViewAlone()
+    {
+        ViewFixture f;
+        f.open();
+        QSignalSpy refreshed(f.grid().model(), &QAbstractItemModel::dataChanged);
+        f.sendData(300, 128, bytesOf({1, 1, 44, 128}));
+        f.port().expect(bytesOf({5}), bytesOf({9}));
+        f.window.Command2_Click(4);
+        QCOMPARE(refreshed.size(), 0);
+    }
+
+    void arrowsMoveThroughTheGridAndEscapeCloses()
+    {
+        ViewFixture f;
+        f.window.show();
+        QWidget *view = f.open();
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        QCOMPARE(QApplication::focusWidget(), &f.grid());
+        QCOMPARE(f.grid().currentIndex(), cellOf(f.grid(), 1));
+        QTest::keyClick(&f.grid(), Qt::Key_Right);
+        QCOMPARE(f.grid().currentIndex(), cellOf(f.grid(), 2));
+        QTest::keyClick(&f.grid(), Qt::Key_Down);
+        QCOMPARE(f.grid().currentIndex(), cellOf(f.grid(), 34));
+        QTest::keyClick(&f.grid(), Qt::Key_Left);
+        QCOMPARE(f.grid().currentIndex(), cellOf(f.grid(), 33));
+        // Tab leaves the grid for the button instead of walking the cells.
+        QTest::keyClick(&f.grid(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ForgetSentValues"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!view->isVisible());
+        QVERIFY(f.window.isVisible());
+    }
+};
+
+QTEST_MAIN(ChannelViewTest)
+#include "test_channel_view.moc"
