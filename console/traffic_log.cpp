@@ -636,9 +636,10 @@ void TrafficLog::linesChanged(const LineChange &change)
 // so scrollContentsBy marks them again where they are then.
 void TrafficLog::repaintLines(int first, int last)
 {
-    // Lines out of view need nothing: a scroll draws those it brings in.
+    // Lines out of view need nothing: a scroll draws those it brings in. The
+    // line above the first runs on under the top margin.
     const int top = verticalScrollBar()->value();
-    first = std::max(first, top);
+    first = std::max(first, top - 1);
     last = std::min(last, top + visibleLines());
     if (first > last)
         return;
@@ -694,9 +695,12 @@ void TrafficLog::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const QRect area = event->rect();
     painter.fillRect(area, palette().base());
+    // Scrolled, the lines run on under the margins, as drawn lines do when
+    // they are moved.
     const int top = verticalScrollBar()->value();
-    const int first = std::max(top, top + (area.top() - margin) / lineHeight_);
-    const int last = std::min(lines_.lineCount() - 1, top + (area.bottom() - margin) / lineHeight_);
+    const auto lineAt = [&](int y) { return top + static_cast<int>(std::floor(double(y - margin) / lineHeight_)); };
+    const int first = std::max(0, lineAt(area.top()));
+    const int last = std::min(lines_.lineCount() - 1, lineAt(area.bottom()));
     const qreal left = margin - horizontalScrollBar()->value();
     const LogPosition selectionStart = std::min(anchor_, caret_), selectionEnd = std::max(anchor_, caret_);
     for (int line = first; line <= last; ++line) {
