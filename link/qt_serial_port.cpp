@@ -2,6 +2,7 @@
 
 #include "link/line_loss.h"
 #include "link/link_error.h"
+#include "link/low_latency.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -186,6 +187,7 @@ void QtSerialPort::open()
     }
     held_.clear();
     applySettings();
+    lowLatency_ = requestLowLatency(port_.handle());
     if (reportIdleLoss_)
         idleCheck_.start();
 }

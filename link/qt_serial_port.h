@@ -25,6 +25,9 @@ public:
     QByteArray input() override;
     void waitForInput(Deadline deadline, int stillExpected) override;
     std::optional<LinkError> lostDevice() override;
+
+    // Whether the driver hands over received bytes at once (see requestLowLatency).
+    bool lowLatency() const { return lowLatency_; }
     void whenLostWhileIdle(std::function<void(const LinkError &)> report) override;
 
 private:
@@ -46,6 +49,7 @@ private:
     std::chrono::nanoseconds byteTime_{}; // one character on the wire at the line's speed
     std::chrono::steady_clock::time_point lastInputAt_; // when input last brought bytes
     int inputSinceOutput_ = 0;   // bytes that came after the last character went out
+    bool lowLatency_ = false;
     CommPort commPort_;
     QString settings_ = QStringLiteral("9600,n,8,1");
 };

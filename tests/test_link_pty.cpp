@@ -93,6 +93,17 @@ private slots:
             QVERIFY2(frame.endsWith(QStringLiteral("| ") + line), qPrintable(frame));
     }
 
+    void aLineThatRefusesLowLatencyWorksAsBefore()
+    {
+        // A pseudo-terminal has no serial driver to ask.
+        BoardProcess board({"--fast"});
+        QtSerialPort port;
+        DMX::openport(CommPort(board.device()), 1, port);
+        QVERIFY(port.portOpen());
+        QVERIFY(!port.lowLatency());
+        QCOMPARE(exchange(port, bytesOf({6}), 2), bytesOf({0, 2}));
+    }
+
     void aSilentExchangeLastsThePauseAndTheWindowAndNoMore()
     {
         BoardProcess board({"--no-reply"});
