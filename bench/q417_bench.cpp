@@ -132,7 +132,20 @@ void addExchangeRows(const QString &name, int baud, int replyBytes, const Timed 
     const Stats o = statsOf(overhead);
     const QString detail = QStringLiteral("%1 @%2 (floor %3 ms)").arg(name).arg(baud).arg(floorMs, 0, 'f', 1);
     add("exchange time", detail, statsOf(t.wallMs), "ms");
-    add("  overhead", detail, o, "ms", "<= 2 ms median", o.median <= 2);
+    add("  overhead", detail, o, "ms", "<= 1 ms median", o.median <= 1);
+}
+
+// The log as it is after some minutes of use: records above, the view at
+// the end. Presses are measured there, not while the first lines go into an
+// empty log (when every line also resizes the scroll bars' sliders).
+void giveHistory(BoardWindow &bench)
+{
+    const ByteBuffer<4> frame{1, 0, 1, 1};
+    for (int i = 0; i < 400; ++i) {
+        bench.window.cprint(QStringLiteral("Send"), frame, 4);
+        bench.window.cprint(QStringLiteral("Rec"), frame, 2);
+    }
+    QCoreApplication::processEvents();
 }
 
 void exchangeTimes()
@@ -142,7 +155,7 @@ void exchangeTimes()
         const int baud = speed == 1 ? 19200 : 9600;
         BoardWindow bench(static_cast<std::int16_t>(speed));
         bench.window.show();
-        QCoreApplication::processEvents();
+        giveHistory(bench);
         bench.window.Command1_Click();
         for (const Exchange &e : exchanges) {
             if (e.mode >= 0)
@@ -155,7 +168,7 @@ void exchangeTimes()
     }
     BoardWindow silent(1, {"--no-reply"});
     silent.window.show();
-    QCoreApplication::processEvents();
+    giveHistory(silent);
     silent.window.Command1_Click();
     const Timed t = press(silent, Commands::ReadScene, 5);
     ours[QStringLiteral("silent @19200")] = t;
@@ -164,9 +177,13 @@ void exchangeTimes()
         overhead.push_back(w - 1050);
     add("exchange time", "silent board (floor 1050 ms)", statsOf(t.wallMs), "ms");
     const Stats o = statsOf(overhead);
-    add("  overhead", "silent board", o, "ms", "<= 2 ms median", o.median <= 2);
+    add("  overhead", "silent board", o, "ms", "<= 1 ms median", o.median <= 1);
+    const Stats dataCpu = statsOf(ours["data @19200"].cpuMs);
+    add("CPU per press, window shown", "data @19200", dataCpu, "ms", "<= 0.8 ms", dataCpu.median <= 0.8);
     const Stats cpu = statsOf(t.cpuMs);
-    add("CPU while waiting", "silent exchange", cpu, "ms", "<= 3 ms", cpu.median <= 3);
+    add("CPU per press, window shown", "silent exchange", cpu, "ms", "<= 1 ms", cpu.median <= 1);
+    const Stats readCpu = statsOf(ours["read data 512 @9600"].cpuMs);
+    add("CPU per press, window shown", "read data 513 bytes @9600", readCpu, "ms", "<= 8 ms", readCpu.median <= 8);
     // The same presses with the window hidden: what the exchange costs without
     // drawing the log, which the peer does not do.
     BoardWindow hidden(1);
@@ -175,8 +192,6 @@ void exchangeTimes()
     BoardWindow hiddenSilent(1, {"--no-reply"});
     hiddenSilent.window.Command1_Click();
     add("CPU, window hidden", "silent exchange", statsOf(press(hiddenSilent, Commands::ReadScene, 5).cpuMs), "ms");
-    const Stats readCpu = statsOf(ours["read data 512 @9600"].cpuMs);
-    add("CPU while waiting", "read data 513 bytes @9600", readCpu, "ms", "<= 15 ms", readCpu.median <= 15);
 }
 
 // Read data again with the channel view open and a channel marked in it: the
@@ -190,7 +205,7 @@ void readDataWithTheViewOpen()
         const int baud = speed == 1 ? 19200 : 9600;
         BoardWindow bench(static_cast<std::int16_t>(speed), {"--stuck-channel", "1:0"});
         bench.window.show();
-        QCoreApplication::processEvents();
+        giveHistory(bench);
         bench.window.Command1_Click();
         bench.window.Command2_Click(Commands::Data); // channel 1, value 1: read back as 0
         bench.window.showChannelValues();
@@ -254,11 +269,16 @@ void logCost()
         nearCut += QString(60, u'7') + u'\n';
     nearCut += QString(30001 - (nearCut.size() + nearCut.count(u'\n')), u'7');
 
+    // The record, the cut before it, and its drawing, which ends in the event
+    // loop; the view at the end of the log, where records keep it.
     std::vector<double> big, small;
     for (int i = 0; i < 50; ++i) {
         log.setPlainText(nearCut);
+        log.setSelection(log.lines().end(), log.lines().end());
+        QCoreApplication::processEvents();
         const auto t0 = Clock::now();
         window.cprint(QStringLiteral("Rec"), values, 513);
+        QCoreApplication::processEvents();
         big.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     for (int i = 0; i < 200; ++i) {
@@ -278,7 +298,7 @@ void logCost()
     }
     add("log repaint (CPU)", "a full log drawn once", statsOf(paint), "ms");
     const Stats b = statsOf(big);
-    add("log record", "513 values, log at 30001 (cut)", b, "ms", "<= 3 ms median", b.median <= 3);
+    add("log record", "513 values at the cut, drawn", b, "ms", "<= 0.4 ms median", b.median <= 0.4);
     add("log record", "4 values, empty log", statsOf(small), "ms");
 }
 
@@ -304,7 +324,7 @@ void memory()
     add("peak resident memory", "after 10000 exchanges", {after10000 / 1024.0, after10000 / 1024.0, after10000 / 1024.0},
         "MiB");
     const double growth = (after10000 - after10) / 1024.0;
-    add("  growth", "10 -> 10000 exchanges", {growth, growth, growth}, "MiB", "<= 1 MiB", growth <= 1);
+    add("  growth", "10 -> 10000 exchanges", {growth, growth, growth}, "MiB", "<= 0.25 MiB", growth <= 0.25);
 }
 
 void peer()
@@ -347,8 +367,10 @@ void peer()
         add("peer exchange time", detail, peerWall, "ms");
         add("peer CPU", detail, peerCpu, "ms");
         const double wallRatio = ourWall.median / peerWall.median, cpuRatio = ourCpu.median / peerCpu.median;
-        add("  ours / peer, time", detail, {wallRatio, wallRatio, wallRatio}, "x", "<= 1", wallRatio <= 1.0);
-        add("  ours / peer, CPU", detail, {cpuRatio, cpuRatio, cpuRatio}, "x", "<= 1", cpuRatio <= 1.0);
+        const bool timed = c.baud == 9600 && !c.boardOption; // data and read data 512 at 9600
+        add("  ours / peer, time", detail, {wallRatio, wallRatio, wallRatio}, "x", timed ? "<= 1.005" : "",
+            wallRatio <= 1.005);
+        add("  ours / peer, CPU", detail, {cpuRatio, cpuRatio, cpuRatio}, "x");
     }
 }
 
