@@ -99,18 +99,7 @@ private slots:
         WindowFixture f;
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        QStringList entries;
-        QTimer::singleShot(0, [&] {
-            if (QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-                for (QAction *action : menu->actions())
-                    entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
-                menu->close();
-            }
-        });
-        f.log().setFocus();
-        const QPoint at = f.log().caretRect().center();
-        QContextMenuEvent press(QContextMenuEvent::Keyboard, at, f.log().viewport()->mapToGlobal(at));
-        QApplication::sendEvent(f.log().viewport(), &press);
+        const QStringList entries = f.logMenuEntries();
         QVERIFY2(entries.size() > 3, qPrintable(entries.join(", ")));
         QCOMPARE(entries.mid(entries.size() - 3), (QStringList{"-", "&Save log…", "C&hannel values…"}));
         // Its access key is no other entry's.

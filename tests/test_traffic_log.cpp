@@ -3,12 +3,9 @@
 
 #include "window_fixture.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -228,19 +225,7 @@ private slots:
         WindowFixture f;
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        QStringList entries;
-        QTimer::singleShot(0, [&] {
-            if (QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-                for (QAction *action : menu->actions())
-                    entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
-                menu->close();
-            }
-        });
-        // The key that opens a context menu, with the focus in the log.
-        f.log().setFocus();
-        const QPoint at = f.log().caretRect().center();
-        QContextMenuEvent press(QContextMenuEvent::Keyboard, at, f.log().viewport()->mapToGlobal(at));
-        QApplication::sendEvent(f.log().viewport(), &press);
+        const QStringList entries = f.logMenuEntries();
         QVERIFY2(entries.size() > 3, qPrintable(entries.join(", ")));
         QVERIFY2(entries.filter(QRegularExpression("^&Copy")).size() == 1, qPrintable(entries.join(", ")));
         // Saving comes straight after the separator; only the channel view's

@@ -12,6 +12,9 @@ import time
 import pyatspi
 
 
+MAIN_TITLE = "Varnholt DMX Q-417 Test Programme"
+
+
 class Failure(Exception):
     pass
 
@@ -99,6 +102,16 @@ class Desktop:
         board.out_path = out.name
         board.device = wait_for("the board's device", lambda: first_line(out.name))
         return board
+
+    def start_app_on(self, board, speed):
+        """Starts the tester, answers its two prompts with the board's device
+        and the speed, and returns the program and its main window."""
+        app = self.start_app()
+        self.answer("^q417-test$", "Comm port number?", board.device)
+        self.answer("^q417-test$", "Speed - 0: 9600 1:19200", speed)
+        window = wait_for("the main window",
+                          lambda: next((w for w in self.windows() if w.name == MAIN_TITLE), None))
+        return app, window
 
     def start_app(self):
         log = open(os.path.join(self.work, "app.log"), "w")

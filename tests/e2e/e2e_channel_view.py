@@ -4,9 +4,8 @@ reader walks it, and closed with Escape."""
 
 import pyatspi
 
-from desktop import check, control, descendants, run, wait_for, xdotool_out
+from desktop import MAIN_TITLE, check, control, descendants, run, wait_for, xdotool_out
 
-MAIN_TITLE = "Varnholt DMX Q-417 Test Programme"
 VIEW_TITLE = "Channel values"
 
 
@@ -23,11 +22,7 @@ def focused_cell(table):
 
 def a_channel_read_back_wrong(desktop):
     board = desktop.start_board("--fast", "--stuck-channel", "1:0")
-    app = desktop.start_app()
-    desktop.answer("^q417-test$", "Comm port number?", board.device)
-    desktop.answer("^q417-test$", "Speed - 0: 9600 1:19200", "1")
-    window = wait_for("the main window",
-                      lambda: next((w for w in desktop.windows() if w.name == MAIN_TITLE), None))
+    app, window = desktop.start_app_on(board, "1")
     log = control(window, "text", "Traffic log")
     desktop.focus_window(MAIN_TITLE)
     # The entry fields start at channel 1, value 1; the board's channel 1 reads 0.

@@ -6,9 +6,8 @@ import time
 
 import pyatspi
 
-from desktop import board_lines, check, control, descendants, run, text_of, wait_for
+from desktop import MAIN_TITLE, board_lines, check, control, descendants, run, text_of, wait_for
 
-MAIN_TITLE = "Varnholt DMX Q-417 Test Programme"
 
 
 def record(t, values):
@@ -17,11 +16,7 @@ def record(t, values):
 
 def six_commands_by_access_key(desktop):
     board = desktop.start_board()
-    app = desktop.start_app()
-    desktop.answer("^q417-test$", "Comm port number?", board.device)
-    desktop.answer("^q417-test$", "Speed - 0: 9600 1:19200", "1")
-    window = wait_for("the main window",
-                      lambda: next((w for w in desktop.windows() if w.name == MAIN_TITLE), None))
+    app, window = desktop.start_app_on(board, "1")
     log = control(window, "text", "Traffic log")
     desktop.focus_window(MAIN_TITLE)
     desktop.keys("alt+o")

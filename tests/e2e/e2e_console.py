@@ -2,9 +2,8 @@
 
 import time
 
-from desktop import Failure, check, control, descendants, run, wait_for, text_of
+from desktop import MAIN_TITLE, Failure, check, control, descendants, run, wait_for, text_of
 
-MAIN_TITLE = "Varnholt DMX Q-417 Test Programme"
 
 
 def main_window(desktop):
