@@ -81,6 +81,13 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // Room around the text, as in Qt's own text fields.
+    static constexpr int margin = 4;
+    static constexpr int caretWidth = 1;
+    // Characters whose width is kept once measured: every script the log is
+    // likely to hold.
+    static constexpr std::size_t measuredCharacters = 0x3000;
+
     // Editing: every change of the text goes through here.
     void edit(LogPosition from, LogPosition to, const QString &text);
     void appendAtEnd(const QString &text);
@@ -95,6 +102,7 @@ private:
     bool isEditingKey(QKeyEvent *event) const;
 
     // Geometry: lines are as high as the font's, columns measured in pixels.
+    void measureFont();
     qreal advance(QChar c) const;
     qreal columnX(int line, int column) const;
     int columnAt(int line, qreal x) const;
