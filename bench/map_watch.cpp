@@ -1,5 +1,6 @@
 #include "map_watch.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
