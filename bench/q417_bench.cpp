@@ -3,19 +3,20 @@
 // the cost of a log record, memory over a long run, and a pyserial peer doing
 // the same exchanges. It prints figures; it never fails on them.
 
+#include "bench_table.h"
 #include "board_window.h"
 #include "console/application.h"
 #include "link/commands.h"
 #include "link/serial_link.h"
+#include "proc_status.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QProcess>
-#include <QTextStream>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <sys/resource.h>
 #include <vector>
 
@@ -24,53 +25,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int runs = 15;
 
-struct Stats {
-    double median = 0, min = 0, max = 0;
-};
-
-Stats statsOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    if (values.empty())
-        return {};
-    return {values[values.size() / 2], values.front(), values.back()};
-}
-
 double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// A line of /proc/self/status in kibibytes ("VmRSS", "VmHWM").
-long statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-struct Row {
-    QString figure, detail;
-    Stats value;
-    QString unit, target;
-    bool met = true;
-};
-
-std::vector<Row> table;
-
-void add(const QString &figure, const QString &detail, Stats value, const QString &unit, const QString &target = {},
-         bool met = true)
-{
-    table.push_back({figure, detail, value, unit, target, met});
-    std::printf("  %-26s %-34s %10.3f %s\n", qPrintable(figure), qPrintable(detail), value.median, qPrintable(unit));
-    std::fflush(stdout);
 }
 
 struct Exchange {
@@ -315,16 +275,15 @@ void memory()
         bench.window.Command2_Click(i % Commands::count);
         QCoreApplication::processEvents();
         if (i == 10)
-            after10 = statusKiB("VmHWM:");
+            after10 = statusKiB(QStringLiteral("self"), "VmHWM:");
 
     }
-    const long after10000 = statusKiB("VmHWM:");
+    const long after10000 = statusKiB(QStringLiteral("self"), "VmHWM:");
     DMX::setSendPause(DMX::defaultSendPause);
-    add("peak resident memory", "after 10 exchanges", {after10 / 1024.0, after10 / 1024.0, after10 / 1024.0}, "MiB");
-    add("peak resident memory", "after 10000 exchanges", {after10000 / 1024.0, after10000 / 1024.0, after10000 / 1024.0},
-        "MiB");
+    add("peak resident memory", "after 10 exchanges", single(after10 / 1024.0), "MiB");
+    add("peak resident memory", "after 10000 exchanges", single(after10000 / 1024.0), "MiB");
     const double growth = (after10000 - after10) / 1024.0;
-    add("  growth", "10 -> 10000 exchanges", {growth, growth, growth}, "MiB", "<= 0.25 MiB", growth <= 0.25);
+    add("  growth", "10 -> 10000 exchanges", single(growth), "MiB", "<= 0.25 MiB", growth <= 0.25);
 }
 
 void peer()
@@ -368,29 +327,9 @@ void peer()
         add("peer CPU", detail, peerCpu, "ms");
         const double wallRatio = ourWall.median / peerWall.median, cpuRatio = ourCpu.median / peerCpu.median;
         const bool timed = c.baud == 9600 && !c.boardOption; // data and read data 512 at 9600
-        add("  ours / peer, time", detail, {wallRatio, wallRatio, wallRatio}, "x", timed ? "<= 1.005" : "",
-            wallRatio <= 1.005);
-        add("  ours / peer, CPU", detail, {cpuRatio, cpuRatio, cpuRatio}, "x");
+        add("  ours / peer, time", detail, single(wallRatio), "x", timed ? "<= 1.005" : "", wallRatio <= 1.005);
+        add("  ours / peer, CPU", detail, single(cpuRatio), "x");
     }
-}
-
-void writeTable(const QString &csvPath)
-{
-    QFile csv(csvPath);
-    if (csv.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QTextStream out(&csv);
-        out << "figure,detail,median,min,max,unit,target,met\n";
-        for (const Row &r : table)
-            out << '"' << r.figure.trimmed() << "\",\"" << r.detail << "\"," << r.value.median << ',' << r.value.min
-                << ',' << r.value.max << ',' << r.unit << ",\"" << r.target << "\"," << (r.target.isEmpty() ? "" : r.met ? "yes" : "NO")
-                << '\n';
-    }
-    std::printf("\n| figure | detail | median | min | max | unit | target | met |\n|---|---|---:|---:|---:|---|---|---|\n");
-    for (const Row &r : table)
-        std::printf("| %s | %s | %.3f | %.3f | %.3f | %s | %s | %s |\n", qPrintable(r.figure.trimmed()),
-                    qPrintable(r.detail), r.value.median, r.value.min, r.value.max, qPrintable(r.unit),
-                    qPrintable(r.target), r.target.isEmpty() ? "" : r.met ? "yes" : "NO");
-    std::printf("\nCSV: %s\n", qPrintable(csvPath));
 }
 
 } // namespace

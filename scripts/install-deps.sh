@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake git pkg-config
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
-  xvfb xdotool xclip x11-utils imagemagick fonts-liberation2
+  xvfb xdotool xclip x11-utils libxcb1-dev imagemagick fonts-liberation2
   python3 python3-serial python3-pyatspi at-spi2-core dbus valgrind
   scdoc dpkg-dev lintian desktop-file-utils appstream man-db
 )
