@@ -72,8 +72,6 @@ Main::Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> po
     Text5->setObjectName(QStringLiteral("Text5"));
     Text5->setAccessibleName(QStringLiteral("Traffic log"));
     Text5->setGeometry(toPixels({120, 4560, 6375, 3375}));
-    Text5->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The log is digits and Latin letters: each character stands at its own
     // width, with no shaping or kerning between neighbours, so any part of a
     // long line can be drawn on its own.

@@ -24,6 +24,13 @@ TrafficLog::TrafficLog(QWidget *parent)
     installTrafficLogAccessibility();
     setVerticalScrollBar(new LogScrollBar(Qt::Vertical));
     setHorizontalScrollBar(new LogScrollBar(Qt::Horizontal));
+    // Both scroll bars are always shown. Qt lays them out again after every
+    // change of their range, to show or hide them, which draws both anew; and
+    // every line added changes the range.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
+        disconnect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
