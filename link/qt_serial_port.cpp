@@ -233,6 +233,7 @@ void QtSerialPort::output(char c, Deadline giveUpAt)
     // it would stop waiting, so what is there is taken off first.
     held_ += port_.readAll();
     inputSinceOutput_ = 0;
+    lastOutputAt_ = Clock::now();
     port_.write(&c, 1);
     while (port_.bytesToWrite() > 0) {
         clearError();
@@ -259,10 +260,7 @@ QByteArray QtSerialPort::input()
     // is the system asked for more.
     if (received.isEmpty())
         received = takeWaiting();
-    if (!received.isEmpty()) {
-        lastInputAt_ = Clock::now();
-        inputSinceOutput_ += static_cast<int>(received.size());
-    }
+    inputSinceOutput_ += static_cast<int>(received.size());
     return received;
 }
 
@@ -293,11 +291,13 @@ void QtSerialPort::waitForInput(Deadline deadline, int stillExpected)
     if (!held_.isEmpty() || port_.bytesAvailable() > 0)
         return;
     // An answer that trickles in at the line's pace would wake this wait for
-    // every byte. The rest cannot all be there before the wire has carried
-    // it, one character time each, so the wait sleeps until shortly before
-    // that and watches the line again for the last of it.
+    // every byte. No answer can be complete before the wire has carried it
+    // after the frame's last character, one character time a byte, so the
+    // wait sleeps until shortly before that and watches the line again for
+    // the last of it. (Counted from the frame, not from the last read: a read
+    // that came late must not push the wake-up past the answer's end.)
     if (inputSinceOutput_ > 0 && stillExpected > 2) {
-        const auto restCanArrive = lastInputAt_ + byteTime_ * (stillExpected - 2);
+        const auto restCanArrive = lastOutputAt_ + byteTime_ * (inputSinceOutput_ + stillExpected - 2);
         std::this_thread::sleep_until(std::min(restCanArrive, deadline));
         if (port_.waitForReadyRead(0) || Clock::now() > deadline)
             return;
