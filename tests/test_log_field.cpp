@@ -1,15 +1,12 @@
-// The traffic log as a text field of its own: its lines and their CR LF
-// count, the cut, what it draws, editing by keyboard and clipboard, and what
-// screen readers get from it.
+// What the traffic log adds to Qt's text field: its CR LF count while the
+// operator types, records kept off the undo history, keys typed with AltGr,
+// and the cut against the rule written on the text.
 
-#include "console/log_lines.h"
+#include "log_lines.h"
 #include "window_fixture.h"
 
 #include <QAccessible>
-#include <QBackingStore>
 #include <QClipboard>
-#include <QColorSpace>
-#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -28,20 +25,12 @@ LogLines linesOf(const QString &text)
     return lines;
 }
 
-// What the screen shows of the log, and what drawing all of it anew shows.
-QImage onScreen(TrafficLog &log)
+// Puts the caret at this offset, counting one character per line end.
+void placeCaret(TrafficLog &log, int offset)
 {
-    QCoreApplication::processEvents();
-    const auto *image = dynamic_cast<const QImage *>(log.window()->backingStore()->paintDevice());
-    const QRect area(log.viewport()->mapTo(log.window(), QPoint()), log.viewport()->size());
-    QImage shown = image->copy(area).convertToFormat(QImage::Format_RGB32);
-    shown.setColorSpace(QColorSpace()); // only the pixels are compared
-    return shown;
-}
-
-QImage drawnAnew(TrafficLog &log)
-{
-    return log.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QTextCursor at(log.document());
+    at.setPosition(offset);
+    log.setTextCursor(at);
 }
 
 } // namespace
@@ -83,96 +72,113 @@ private slots:
         }
     }
 
-    void placesCountOneCharacterPerLineEnd()
-    {
-        const LogLines lines = linesOf(QStringLiteral("Send 1 bytes\r\n5 \r\n"));
-        QCOMPARE(lines.characterCount(), 16);
-        const QString asRead = lines.text(u"\n");
-        for (qsizetype offset = 0; offset <= asRead.size(); ++offset) {
-            const LogPosition at = lines.positionAt(offset);
-            QCOMPARE(lines.offsetOf(at), offset);
-            QCOMPARE(lines.text({0, 0}, at, u"\n"), asRead.left(offset));
-        }
-    }
-
-    void whatIsDrawnIsWhatDrawingItAllShows()
+    // Typing anywhere, line breaks of every kind among it, and records that
+    // cut the log: the field's text is always what the rule makes of the
+    // same steps, and its length is always that text's.
+    void theCutAfterTypingFollowsTheRule()
     {
         WindowFixture f;
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         TrafficLog &log = f.log();
-        const auto same = [&](const char *after) {
-            const QImage shown = onScreen(log);
-            QVERIFY2(shown == drawnAnew(log), after);
-            QVERIFY2(shown.pixelColor(4, 4) == log.palette().base().color() || !log.text().isEmpty(), after);
+        log.setFocus();
+        LogLines rule;
+        const auto record = [&](int n) {
+            f.window.cprint("Rec", values, static_cast<ByteCount>(n));
+            if (rule.length() > 30000)
+                rule.keepLast(20000);
+            QString line = QStringLiteral("Rec %1 bytes\r\n").arg(n);
+            for (int i = 0; i < n; ++i)
+                line += QString::number(i % 256) + u' ';
+            rule.replace(rule.end(), rule.end(), line + QStringLiteral("\r\n"));
         };
-        for (int i = 0; i < 30; ++i) {
-            f.window.cprint("Send", values, 4);
-            f.window.cprint("Rec", values, i % 7 == 3 ? 513 : 2);
+        for (int round = 0; round < 40; ++round) {
+            record(round % 5 == 0 ? 513 : 3);
+            // The operator types at the start of the log's last record but one.
+            const QString typed = round % 3 == 0 ? QStringLiteral("ok") : QStringLiteral("line");
+            placeCaret(log, 0);
+            QTest::keyClicks(&log, typed);
+            QTest::keyClick(&log, Qt::Key_Return, round % 2 ? Qt::ShiftModifier : Qt::NoModifier);
+            rule.replace({0, 0}, {0, 0}, typed + QStringLiteral("\r\n"));
+            QCOMPARE(f.logText(), rule.text(u"\r\n"));
+            QCOMPARE(log.length(), rule.length());
         }
-        same("records that scroll the log");
-        log.horizontalScrollBar()->setValue(300);
-        same("scrolled sideways");
-        log.verticalScrollBar()->setValue(5);
-        same("scrolled up");
-        log.setSelection({7, 2}, {9, 1});
-        same("a selection");
-        log.verticalScrollBar()->setValue(log.verticalScrollBar()->maximum());
-        log.horizontalScrollBar()->setValue(0);
-        f.window.logline("Not sent: the port is not open; press open first");
-        same("a line of the program's own");
-        log.setPlainText(QString(30001, u'7'));
-        log.setSelection(log.lines().end(), log.lines().end());
-        f.window.cprint("Rec", values, 513);
-        same("the cut");
-        log.setSelection({log.lines().lineCount() - 2, 3}, {log.lines().lineCount() - 2, 3});
-        QTest::keyClicks(&log, "note");
-        QTest::keyClick(&log, Qt::Key_Return);
-        same("typing in the middle");
     }
 
     void editingKeys_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("line");
-        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("caret");  // one character per line end
         QTest::addColumn<QKeySequence>("keys");
         QTest::addColumn<QString>("after");
-        QTest::addColumn<int>("caretLine");
-        QTest::addColumn<int>("caretColumn");
-        const auto row = [](const char *name, const char *text, int line, int column, QKeySequence keys,
-                            const char *after, int caretLine, int caretColumn) {
-            QTest::newRow(name) << QString(text) << line << column << keys << QString(after) << caretLine << caretColumn;
+        const auto row = [](const char *name, const char *text, int caret, QKeySequence keys, const char *after) {
+            QTest::newRow(name) << QString(text) << caret << keys << QString(after);
         };
-        row("typing", "ab\r\ncd", 1, 1, QKeySequence("x"), "ab\r\ncxd", 1, 2);
-        row("Enter splits the line", "ab\r\ncd", 0, 1, QKeySequence(Qt::Key_Return), "a\r\nb\r\ncd", 1, 0);
-        row("Shift+Enter splits it too", "ab", 0, 1, QKeySequence(Qt::SHIFT | Qt::Key_Return), "a\r\nb", 1, 0);
-        row("Backspace at a line's start joins", "ab\r\ncd", 1, 0, QKeySequence(Qt::Key_Backspace), "abcd", 0, 2);
-        row("Delete at a line's end joins", "ab\r\ncd", 0, 2, QKeySequence(Qt::Key_Delete), "abcd", 0, 2);
-        row("Backspace at the start does nothing", "ab", 0, 0, QKeySequence(Qt::Key_Backspace), "ab", 0, 0);
-        row("Down keeps to the column", "abcd\r\nx\r\nwxyz", 0, 3, QKeySequence(Qt::Key_Down, Qt::Key_Down), "abcd\r\nx\r\nwxyz",
-            2, 3);
-        row("End, then Home", "abc", 0, 1, QKeySequence(Qt::Key_End, Qt::Key_Home), "abc", 0, 0);
-        row("Right past a line's end goes to the next", "ab\r\ncd", 0, 2, QKeySequence(Qt::Key_Right), "ab\r\ncd", 1, 0);
-        row("a selection typed over", "ab\r\ncd", 0, 1, QKeySequence(QKeyCombination(Qt::SHIFT | Qt::Key_Down), QKeyCombination(Qt::Key_Z)), "azd", 0, 2);
-        row("select all, then delete", "ab\r\ncd", 0, 0, QKeySequence(QKeySequence::SelectAll).toString() + ", Del", "", 0, 0);
+        row("typing", "ab\r\ncd", 4, QKeySequence("x"), "ab\r\ncxd");
+        row("Enter splits the line", "ab\r\ncd", 1, QKeySequence(Qt::Key_Return), "a\r\nb\r\ncd");
+        row("Shift+Enter splits it too", "ab", 1, QKeySequence(Qt::SHIFT | Qt::Key_Return), "a\r\nb");
+        row("Backspace at a line's start joins", "ab\r\ncd", 3, QKeySequence(Qt::Key_Backspace), "abcd");
+        row("Delete at a line's end joins", "ab\r\ncd", 2, QKeySequence(Qt::Key_Delete), "abcd");
+        row("select all, then delete", "ab\r\ncd", 0, QKeySequence(QKeySequence::SelectAll).toString() + ", Del", "");
     }
     void editingKeys()
     {
         QFETCH(QString, text);
-        QFETCH(int, line);
-        QFETCH(int, column);
+        QFETCH(int, caret);
         QFETCH(QKeySequence, keys);
         QFETCH(QString, after);
-        QFETCH(int, caretLine);
-        QFETCH(int, caretColumn);
         WindowFixture f;
         f.log().setPlainText(text);
-        f.log().setSelection({line, column}, {line, column});
+        placeCaret(f.log(), caret);
         QTest::keySequence(&f.log(), keys);
         QCOMPARE(f.logText(), after);
-        QCOMPARE(f.log().caret(), (LogPosition{caretLine, caretColumn}));
         QCOMPARE(f.log().length(), after.size());
+    }
+
+    // AltGr arrives as its own modifier on X11 and as Ctrl+Alt elsewhere; the
+    // character it makes is typed either way.
+    void keysTypedWithAltGrTypeTheirCharacter_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("AltGr+Q on X11") << int(Qt::Key_Q) << "@" << int(Qt::GroupSwitchModifier);
+        QTest::newRow("AltGr+E as Ctrl+Alt") << int(Qt::Key_E) << "€" << int(Qt::ControlModifier | Qt::AltModifier);
+    }
+    void keysTypedWithAltGrTypeTheirCharacter()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, modifiers);
+        WindowFixture f;
+        f.window.cprint("Send", values, 1);
+        f.log().moveCursor(QTextCursor::End);
+        QTest::sendKeyEvent(QTest::Click, &f.log(), Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.logText(), QStringLiteral("Send 1 bytes\r\n0 \r\n") + text);
+    }
+
+    void undoTakesBackTypingButNoRecord()
+    {
+        WindowFixture f;
+        f.window.cprint("Send", values, 2);
+        f.log().moveCursor(QTextCursor::End);
+        QTest::keyClicks(&f.log(), "note");
+        QTest::keySequence(&f.log(), QKeySequence::Undo);
+        QCOMPARE(f.logText(), QStringLiteral("Send 2 bytes\r\n0 1 \r\n"));
+
+        // Typing, then a record: the record stays, and so does what was typed
+        // before it.
+        QTest::keyClicks(&f.log(), "kept");
+        f.window.cprint("Rec", values, 1);
+        QTest::keySequence(&f.log(), QKeySequence::Undo);
+        QCOMPARE(f.logText(), QStringLiteral("Send 2 bytes\r\n0 1 \r\nkeptRec 1 bytes\r\n0 \r\n"));
+
+        // Select all and type over it: one Ctrl+Z brings the records back.
+        QTest::keySequence(&f.log(), QKeySequence::SelectAll);
+        QTest::keyClicks(&f.log(), "x");
+        QCOMPARE(f.logText(), QStringLiteral("x"));
+        QTest::keySequence(&f.log(), QKeySequence::Undo);
+        QCOMPARE(f.logText(), QStringLiteral("Send 2 bytes\r\n0 1 \r\nkeptRec 1 bytes\r\n0 \r\n"));
     }
 
     void copyAndPasteGoThroughTheClipboard()
@@ -182,15 +188,16 @@ private slots:
         QTest::keySequence(&f.log(), QKeySequence::SelectAll);
         QTest::keySequence(&f.log(), QKeySequence::Copy);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Send 2 bytes\n0 1 \n"));
-        QGuiApplication::clipboard()->setText(QStringLiteral("pasted\nlines"));
-        f.log().setSelection({1, 0}, {1, 0});
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted\nlines") + QChar::LineSeparator + u'x');
+        placeCaret(f.log(), 13);
         QTest::keySequence(&f.log(), QKeySequence::Paste);
-        QCOMPARE(f.logText(), QStringLiteral("Send 2 bytes\r\npasted\r\nlines0 1 \r\n"));
-        QTest::keySequence(&f.log(), QKeySequence::Undo); // the log keeps no history
-        QCOMPARE(f.logText(), QStringLiteral("Send 2 bytes\r\npasted\r\nlines0 1 \r\n"));
+        QCOMPARE(f.logText(), QStringLiteral("Send 2 bytes\r\npasted\r\nlines\r\nx0 1 \r\n"));
+        QCOMPARE(f.log().length(), f.logText().size());
+        QTest::keySequence(&f.log(), QKeySequence::Undo);
+        QCOMPARE(f.logText(), QStringLiteral("Send 2 bytes\r\n0 1 \r\n"));
     }
 
-    void screenReadersGetTheTextWithOneCharacterPerLineEnd()
+    void screenReadersGetTheTextAndTheName()
     {
         WindowFixture f;
         f.window.show();
@@ -202,19 +209,9 @@ private slots:
         QVERIFY(log->state().editable && log->state().multiLine);
         QAccessibleTextInterface *text = log->textInterface();
         QVERIFY(text);
-        QCOMPARE(text->characterCount(), 19);
         QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("Rec 3 bytes\n0 1 2 \n"));
         QCOMPARE(text->cursorPosition(), 19);
-        QCOMPARE(text->text(12, 13), QStringLiteral("0"));
-        const QRect first = text->characterRect(0);
-        QCOMPARE(text->offsetAtPoint(first.center()), 0);
-
-        text->setSelection(0, 4, 11);
-        QCOMPARE(text->selectionCount(), 1);
-        int start = -1, end = -1;
-        text->selection(0, &start, &end);
-        QCOMPARE((QList<int>{start, end}), (QList<int>{4, 11}));
-
+        QVERIFY(log->editableTextInterface());
         log->editableTextInterface()->replaceText(0, 3, QStringLiteral("Got"));
         QCOMPARE(f.logText(), QStringLiteral("Got 3 bytes\r\n0 1 2 \r\n"));
         QCOMPARE(f.log().length(), 21);

@@ -86,9 +86,9 @@ private slots:
         QCOMPARE(f.log().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         // Long lines scroll sideways instead of wrapping, and the operator may type.
         f.log().setPlainText(QString(2000, u'7'));
-        QCOMPARE(f.log().lines().lineCount(), 1);
+        QCOMPARE(f.log().lineWrapMode(), QPlainTextEdit::NoWrap);
         QVERIFY(f.log().horizontalScrollBar()->maximum() > 0);
-        f.log().setSelection({0, 0}, {0, 0});
+        f.log().moveCursor(QTextCursor::Start);
         QTest::keyClicks(&f.log(), "ok");
         QVERIFY(f.logText().startsWith("ok777"));
         QVERIFY(!f.port().portOpen()); // nothing is opened before the operator asks

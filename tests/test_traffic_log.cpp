@@ -153,7 +153,7 @@ private slots:
         // characters as the log counts them, so the next record cuts it,
         // though the field itself holds only 20002.
         f.log().setPlainText(QStringLiteral("x\n").repeated(9998));
-        f.log().setSelection(f.log().lines().end(), f.log().lines().end());
+        f.log().moveCursor(QTextCursor::End);
         f.log().setFocus();
         for (int i = 0; i < 3; ++i) {
             if (typed) {
@@ -191,7 +191,7 @@ private slots:
 
         WindowFixture f;
         f.window.cprint("Send", example, 4);
-        f.log().setSelection(f.log().lines().end(), f.log().lines().end());
+        f.log().moveCursor(QTextCursor::End);
         f.log().insertPlainText(QStringLiteral("Prüfung ✓ \u00b5s"));
         f.window.cprint("Rec", example, 0);
         const QString log = f.logText();
@@ -240,11 +240,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.window.cprint("Send", example, 1);
         f.log().setFocus();
-        f.log().setSelection({0, 0}, {0, 0});
+        f.log().moveCursor(QTextCursor::Start);
         QTest::keyClicks(&f.log(), "note: ");
         f.window.cprint("Rec", example, 2);
         QCOMPARE(f.logText(), QStringLiteral("note: Send 1 bytes\r\n1 \r\nRec 2 bytes\r\n1 1 \r\n"));
-        QCOMPARE(f.log().caret(), f.log().lines().end());
+        QVERIFY(f.log().textCursor().atEnd());
     }
 };
 

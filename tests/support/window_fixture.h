@@ -41,7 +41,7 @@ struct WindowFixture {
             }
         });
         log().setFocus();
-        const QPoint at = log().caretRect().center();
+        const QPoint at = log().cursorRect().center();
         QContextMenuEvent press(QContextMenuEvent::Keyboard, at, log().viewport()->mapToGlobal(at));
         QApplication::sendEvent(log().viewport(), &press);
         return entries;

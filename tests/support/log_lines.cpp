@@ -1,4 +1,4 @@
-#include "console/log_lines.h"
+#include "log_lines.h"
 
 #include <algorithm>
 
@@ -21,25 +21,10 @@ QStringList splitLines(QStringView text)
 
 QString LogLines::text(QStringView lineEnd) const { return lines_.join(lineEnd); }
 
-QString LogLines::text(LogPosition from, LogPosition to, QStringView lineEnd) const
-{
-    if (from.line == to.line)
-        return lines_[from.line].mid(from.column, to.column - from.column);
-    QString text = lines_[from.line].mid(from.column);
-    for (int i = from.line + 1; i < to.line; ++i) {
-        text += lineEnd;
-        text += lines_[i];
-    }
-    text += lineEnd;
-    text += QStringView(lines_[to.line]).left(to.column);
-    return text;
-}
-
-LineChange LogLines::replace(LogPosition from, LogPosition to, QStringView text, LogPosition *after)
+LineChange LogLines::replace(LogPosition from, LogPosition to, QStringView text)
 {
     QStringList pieces = splitLines(text);
     const QString &last = lines_[to.line];
-    const qsizetype tailLength = last.size() - to.column;
     pieces.first().prepend(QStringView(lines_[from.line]).left(from.column));
     pieces.last().append(QStringView(last).mid(to.column));
     for (int i = from.line; i <= to.line; ++i)
@@ -56,8 +41,6 @@ LineChange LogLines::replace(LogPosition from, LogPosition to, QStringView text,
     else
         for (int i = common; i < change.inserted; ++i)
             lines_.insert(from.line + i, std::move(pieces[i]));
-    if (after)
-        *after = {from.line + change.inserted - 1, static_cast<int>(lines_[from.line + change.inserted - 1].size() - tailLength)};
     return change;
 }
 
@@ -83,28 +66,4 @@ LineChange LogLines::keepLast(qsizetype keep)
     }
     lines_.remove(0, line);
     return {0, line + 1, 1};
-}
-
-qsizetype LogLines::offsetOf(LogPosition position) const
-{
-    qsizetype offset = 0;
-    for (int i = 0; i < position.line; ++i)
-        offset += lines_[i].size() + 1;
-    return offset + position.column;
-}
-
-LogPosition LogLines::positionAt(qsizetype offset) const
-{
-    int line = 0;
-    while (line + 1 < lineCount() && offset > lines_[line].size()) {
-        offset -= lines_[line].size() + 1;
-        ++line;
-    }
-    return clamped({line, static_cast<int>(std::max<qsizetype>(offset, 0))});
-}
-
-LogPosition LogLines::clamped(LogPosition position) const
-{
-    const int line = std::clamp(position.line, 0, lineCount() - 1);
-    return {line, std::clamp(position.column, 0, static_cast<int>(lines_[line].size()))};
 }

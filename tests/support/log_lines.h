@@ -1,8 +1,8 @@
 #pragma once
-// The traffic log's text, kept as its lines. The text is the lines joined by
-// CR LF, and its length counts each line end as those two characters, also
-// while the operator types into it: every kind of line break typed or pasted
-// (CR LF, LF, CR, a line or paragraph separator) starts a new line.
+// The traffic log's text as its rule defines it, kept as lines, for the tests
+// to hold the log field against: the text is the lines joined by CR LF, its
+// length counts each line end as those two characters, and every kind of line
+// break (CR LF, LF, CR, a line or paragraph separator) starts a new line.
 
 #include <QString>
 #include <QStringList>
@@ -29,32 +29,21 @@ public:
     LogLines() : lines_{QString()} {}
 
     int lineCount() const { return static_cast<int>(lines_.size()); }
-    const QString &line(int index) const { return lines_[index]; }
     LogPosition end() const { return {lineCount() - 1, static_cast<int>(lines_.last().size())}; }
 
     // Counting each line end as CR LF.
     qsizetype length() const { return characters_ + 2 * (lines_.size() - 1); }
 
-    // The text with the given line end; between two places, or all of it.
+    // The text with the given line end.
     QString text(QStringView lineEnd) const;
-    QString text(LogPosition from, LogPosition to, QStringView lineEnd) const;
 
     // Replaces what lies between from and to (from <= to) by the given text.
-    // `after` is where the new text ends.
-    LineChange replace(LogPosition from, LogPosition to, QStringView text, LogPosition *after = nullptr);
+    LineChange replace(LogPosition from, LogPosition to, QStringView text);
 
     // Keeps the last `keep` characters. The cut falls wherever that is, also
     // inside a line; when it falls between the CR and the LF of a line end,
     // that line end goes too.
     LineChange keepLast(qsizetype keep);
-
-    // Places counted as screen readers count them: one character per line end.
-    qsizetype offsetOf(LogPosition position) const;
-    LogPosition positionAt(qsizetype offset) const;
-    qsizetype characterCount() const { return characters_ + lines_.size() - 1; }
-
-    // A place moved inside the text: a line that exists, a column within it.
-    LogPosition clamped(LogPosition position) const;
 
 private:
     QStringList lines_;
