@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,9 +27,15 @@ const char *const usage =
     "  --quit-after N      answer N frames in full, then end, as an adapter pulled out\n"
     "  --fault-frames N    apply the faults to the first N frames only, then answer normally\n"
     "  --fault-every N     apply the faults to every N-th frame only\n"
-    "a channel that does not keep what it is told, in every read data answer:\n"
-    "  --stuck-channel N:V channel N (1-512) always reads V (0-255), whatever was set;\n"
-    "                      may be given more than once\n"
+    "faults of the memory, in every answer (the two options above leave them alone):\n"
+    "  --stuck-channel N:V channel N (1-512) always reads V (0-255), whatever was set\n"
+    "  --stuck-bit N:B:L   bit B (0-7) of channel N always reads L (0 or 1)\n"
+    "  --alias N:M         channel N reads and writes channel M's value\n"
+    "  --scene-stuck-bit B:L\n"
+    "                      bit B of the scene always reads L in a read scene answer\n"
+    "  --ignore-mode       read channels and read data answer as for 512 channels,\n"
+    "                      whatever the mode\n"
+    "                      (all but --ignore-mode may be given more than once)\n"
     "other:\n"
     "  -h, --help          print this help and end\n"
     "  --version           print the version and end\n"
@@ -61,19 +68,61 @@ std::optional<int> readCount(const char *text, long least)
     return static_cast<int>(value);
 }
 
-// "300:0": a channel of the board and a byte value.
-bool readStuckChannel(const char *text, std::pair<int, std::uint8_t> &out)
+struct Range {
+    long least;
+    long most;
+};
+
+// The memory's faults: numbers parted by colons ("77:3:0"), each within its
+// range, stored by `add`, which may still refuse them together.
+struct FaultOption {
+    const char *name;
+    std::vector<Range> ranges;
+    const char *form; // what it needs, in words
+    bool (*add)(MemoryFaults &faults, const std::vector<int> &fields);
+};
+
+const FaultOption faultOptions[] = {
+    {"--stuck-channel", {{1, 512}, {0, 255}}, "CHANNEL:VALUE, channel 1-512, value 0-255",
+     [](MemoryFaults &faults, const std::vector<int> &fields) {
+         faults.stuckChannels.emplace_back(fields[0], static_cast<std::uint8_t>(fields[1]));
+         return true;
+     }},
+    {"--stuck-bit", {{1, 512}, {0, 7}, {0, 1}}, "CHANNEL:BIT:LEVEL, channel 1-512, bit 0-7, level 0 or 1",
+     [](MemoryFaults &faults, const std::vector<int> &fields) {
+         faults.stuckBits.push_back({fields[0], StuckBit{fields[1], fields[2]}});
+         return true;
+     }},
+    {"--alias", {{1, 512}, {1, 512}}, "CHANNEL:OTHER, two different channels 1-512",
+     [](MemoryFaults &faults, const std::vector<int> &fields) {
+         if (fields[0] == fields[1])
+             return false;
+         faults.aliases.emplace_back(fields[0], fields[1]);
+         return true;
+     }},
+    {"--scene-stuck-bit", {{0, 7}, {0, 1}}, "BIT:LEVEL, bit 0-7, level 0 or 1",
+     [](MemoryFaults &faults, const std::vector<int> &fields) {
+         faults.sceneStuckBits.push_back({fields[0], fields[1]});
+         return true;
+     }},
+};
+
+std::optional<std::vector<int>> readFields(const char *text, const std::vector<Range> &ranges)
 {
-    char *end = nullptr;
-    const long channel = std::strtol(text, &end, 10);
-    if (end == text || *end != ':' || channel < 1 || channel > 512)
-        return false;
-    const char *valueText = end + 1;
-    const long value = std::strtol(valueText, &end, 10);
-    if (end == valueText || *end != '\0' || value < 0 || value > 255)
-        return false;
-    out = {static_cast<int>(channel), static_cast<std::uint8_t>(value)};
-    return true;
+    std::vector<int> fields;
+    for (const Range &range : ranges) {
+        if (!fields.empty() && *text++ != ':')
+            return std::nullopt;
+        char *end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (end == text || value < range.least || value > range.most)
+            return std::nullopt;
+        fields.push_back(static_cast<int>(value));
+        text = end;
+    }
+    if (*text != '\0')
+        return std::nullopt;
+    return fields;
 }
 
 } // namespace
@@ -90,7 +139,14 @@ std::variant<BoardOptions, BoardExit> parseBoardOptions(int argc, char **argv)
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
         const auto counted = std::find_if(std::begin(countOptions), std::end(countOptions),
                                           [&](const CountOption &option) { return arg == option.name; });
-        if (counted != std::end(countOptions)) {
+        const auto fault = std::find_if(std::begin(faultOptions), std::end(faultOptions),
+                                        [&](const FaultOption &option) { return arg == option.name; });
+        if (fault != std::end(faultOptions)) {
+            const auto fields = next ? readFields(next, fault->ranges) : std::nullopt;
+            if (!fields || !fault->add(options.memory, *fields))
+                return refuse(arg + " needs " + fault->form);
+            ++i;
+        } else if (counted != std::end(countOptions)) {
             const auto value = next ? readCount(next, counted->least) : std::nullopt;
             if (!value)
                 return refuse(arg + " needs a whole number from " + std::to_string(counted->least) + " to "
@@ -114,12 +170,8 @@ std::variant<BoardOptions, BoardExit> parseBoardOptions(int argc, char **argv)
             options.noReply = true;
         } else if (arg == "--short-reply") {
             options.shortReply = true;
-        } else if (arg == "--stuck-channel") {
-            std::pair<int, std::uint8_t> stuck;
-            if (!next || !readStuckChannel(next, stuck))
-                return refuse("--stuck-channel needs CHANNEL:VALUE, channel 1-512, value 0-255");
-            options.stuckChannels.push_back(stuck);
-            ++i;
+        } else if (arg == "--ignore-mode") {
+            options.memory.ignoreMode = true;
         } else {
             return refuse("unknown option " + arg);
         }

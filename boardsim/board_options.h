@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
+#include "boardsim/board_state.h"
+
 #include <string>
-#include <utility>
 #include <variant>
-#include <vector>
 
 // How the simulated board behaves, chosen on its command line.
 struct BoardOptions {
@@ -19,7 +18,7 @@ struct BoardOptions {
     int quitAfter = -1;         // after this many frames answered in full, end
     int faultFrames = -1;       // the faults above apply to this many frames only (-1: to all)
     int faultEvery = 1;         // ... and to every this-many-th frame among them
-    std::vector<std::pair<int, std::uint8_t>> stuckChannels; // channel, the value it always reads
+    MemoryFaults memory;        // faults of the memory, not of the line: the two above leave them alone
 };
 
 // The command line asked for the help or the version, or was refused: both

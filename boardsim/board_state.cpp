@@ -1,5 +1,28 @@
 #include "boardsim/board_state.h"
 
+#include <numeric>
+
+namespace {
+
+std::uint8_t withBit(std::uint8_t value, StuckBit stuck)
+{
+    return static_cast<std::uint8_t>(stuck.level ? value | 1 << stuck.bit : value & ~(1 << stuck.bit));
+}
+
+std::string stuckText(StuckBit stuck)
+{
+    return "bit " + std::to_string(stuck.bit) + " stuck at " + std::to_string(stuck.level);
+}
+
+} // namespace
+
+BoardState::BoardState(MemoryFaults faults) : faults_(std::move(faults))
+{
+    std::iota(cells_.begin(), cells_.end(), 0);
+    for (const auto &[channel, other] : faults_.aliases)
+        cells_[static_cast<std::size_t>(channel)] = other;
+}
+
 std::optional<std::size_t> BoardState::frameLength(std::uint8_t command)
 {
     switch (command) {
@@ -17,7 +40,27 @@ std::optional<std::size_t> BoardState::frameLength(std::uint8_t command)
     }
 }
 
-void BoardState::stick(int channel, std::uint8_t value) { stuck_.emplace_back(channel, value); }
+int BoardState::answeredCount() const { return faults_.ignoreMode ? 512 : channelCount_; }
+
+std::uint8_t BoardState::channelRead(int channel, std::string &what) const
+{
+    const int cell = cells_[static_cast<std::size_t>(channel)];
+    std::uint8_t value = channels_[static_cast<std::size_t>(cell)];
+    const std::string prefix = ", channel " + std::to_string(channel) + " ";
+    if (cell != channel)
+        what += prefix + "reads channel " + std::to_string(cell);
+    for (const auto &[stuckChannel, stuck] : faults_.stuckBits)
+        if (stuckChannel == channel) {
+            value = withBit(value, stuck);
+            what += prefix + stuckText(stuck);
+        }
+    for (const auto &[stuckChannel, stuckValue] : faults_.stuckChannels)
+        if (stuckChannel == channel) {
+            value = stuckValue;
+            what += prefix + "stuck at " + std::to_string(stuckValue);
+        }
+    return value;
+}
 
 Bytes BoardState::answer(const Bytes &frame, std::string &what)
 {
@@ -25,8 +68,11 @@ Bytes BoardState::answer(const Bytes &frame, std::string &what)
     case 1: {
         const int channel = frame[1] * 256 + frame[2];
         if (channel >= 1 && channel <= 512) {
-            channels_[channel] = frame[3];
+            const int cell = cells_[static_cast<std::size_t>(channel)];
+            channels_[static_cast<std::size_t>(cell)] = frame[3];
             what = "data channel " + std::to_string(channel) + " value " + std::to_string(frame[3]);
+            if (cell != channel)
+                what += ", kept as channel " + std::to_string(cell);
         } else {
             what = "data channel " + std::to_string(channel) + " out of range, ignored";
         }
@@ -37,6 +83,8 @@ Bytes BoardState::answer(const Bytes &frame, std::string &what)
         if (frame[1] <= 2) {
             channelCount_ = counts[frame[1]];
             what = "channels mode " + std::to_string(frame[1]) + " = " + std::to_string(channelCount_);
+            if (faults_.ignoreMode)
+                what += ", answered as 512";
         } else {
             what = "channels mode " + std::to_string(frame[1]) + " unknown, kept " + std::to_string(channelCount_);
         }
@@ -47,22 +95,26 @@ Bytes BoardState::answer(const Bytes &frame, std::string &what)
         what = "scene " + std::to_string(scene_);
         return {3};
     case 4: {
+        const int count = answeredCount();
+        what = "read data " + std::to_string(count) + " channels";
         Bytes reply{0};
-        reply.insert(reply.end(), channels_.begin() + 1, channels_.begin() + 1 + channelCount_);
-        what = "read data " + std::to_string(channelCount_) + " channels";
-        for (const auto &[channel, value] : stuck_) {
-            if (channel > channelCount_)
-                continue;
-            reply[static_cast<std::size_t>(channel)] = value;
-            what += ", channel " + std::to_string(channel) + " stuck at " + std::to_string(value);
-        }
+        for (int channel = 1; channel <= count; ++channel)
+            reply.push_back(channelRead(channel, what));
         return reply;
     }
-    case 5:
+    case 5: {
         what = "read scene";
-        return {scene_};
-    default:
+        std::uint8_t scene = scene_;
+        for (const StuckBit stuck : faults_.sceneStuckBits) {
+            scene = withBit(scene, stuck);
+            what += ", " + stuckText(stuck);
+        }
+        return {scene};
+    }
+    default: {
+        const int count = answeredCount();
         what = "read channels";
-        return {static_cast<std::uint8_t>(channelCount_ & 0xFF), static_cast<std::uint8_t>(channelCount_ >> 8)};
+        return {static_cast<std::uint8_t>(count & 0xFF), static_cast<std::uint8_t>(count >> 8)};
+    }
     }
 }

@@ -9,6 +9,22 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A bit that always reads the same, whatever was set.
+struct StuckBit {
+    int bit;   // 0-7
+    int level; // 0 or 1
+};
+
+// Faults of the board's memory rather than of its line: they hold in every
+// answer, for testing a board test.
+struct MemoryFaults {
+    std::vector<std::pair<int, std::uint8_t>> stuckChannels; // channel, the value it always reads
+    std::vector<std::pair<int, StuckBit>> stuckBits;         // channel, a bit of it
+    std::vector<std::pair<int, int>> aliases;                // channel, the channel whose value it reads and writes
+    std::vector<StuckBit> sceneStuckBits;
+    bool ignoreMode = false; // read channels and read data answer as for 512 channels, whatever the mode
+};
+
 // What the board remembers and how it answers each command.
 //
 //   1 hi lo value   set channel hi*256+lo (1..512) to value  -> answers 1, value
@@ -19,18 +35,22 @@ using Bytes = std::vector<std::uint8_t>;
 //   6               read count -> the channel count, low byte first
 class BoardState {
 public:
+    explicit BoardState(MemoryFaults faults = {});
+
     // Frame length for a command byte, or nothing for a byte that starts no command.
     static std::optional<std::size_t> frameLength(std::uint8_t command);
 
     // Carries out a whole frame; `what` tells in words what it did.
     Bytes answer(const Bytes &frame, std::string &what);
 
-    // From now on read data answers `value` for the channel, a board whose
-    // channel no longer keeps what it is told.
-    void stick(int channel, std::uint8_t value);
-
 private:
-    std::vector<std::pair<int, std::uint8_t>> stuck_;
+    // The channel count read channels and read data answer for.
+    int answeredCount() const;
+    // A channel's value as read data gives it; `what` gains the faults met.
+    std::uint8_t channelRead(int channel, std::string &what) const;
+
+    MemoryFaults faults_;
+    std::array<int, 513> cells_{};             // where each channel's value is kept: itself unless aliased
     std::array<std::uint8_t, 513> channels_{}; // index 0 unused: channels count from 1
     int channelCount_ = 512;
     std::uint8_t scene_ = 0;

@@ -39,10 +39,8 @@ void say(const std::string &line)
 
 class Board {
 public:
-    Board(const BoardOptions &options, PseudoTerminal &line) : options_(options), line_(line)
+    Board(const BoardOptions &options, PseudoTerminal &line) : options_(options), line_(line), state_(options.memory)
     {
-        for (const auto &[channel, value] : options.stuckChannels)
-            state_.stick(channel, value);
     }
 
     // Returns false once the board has hung up.

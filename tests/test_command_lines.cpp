@@ -79,8 +79,10 @@ private slots:
         const QStringList board{"\n  --link PATH ",      "\n  --fast ",           "\n  --no-reply ",
                                 "\n  --short-reply ",    "\n  --extra-bytes N ",  "\n  --byte-delay MS ",
                                 "\n  --flood N ",        "\n  --hangup-after N ", "\n  --quit-after N ",
-                                "\n  --fault-frames N ", "\n  --fault-every N ",  "\n  -h, --help ",
-                                "\n  --version ",        "64 for a usage error"};
+                                "\n  --fault-frames N ", "\n  --fault-every N ",  "\n  --stuck-channel N:V ",
+                                "\n  --stuck-bit N:B:L ", "\n  --alias N:M ",     "\n  --scene-stuck-bit B:L\n",
+                                "\n  --ignore-mode ",    "\n  -h, --help ",       "\n  --version ",
+                                "64 for a usage error"};
         row("q417-board --help", "q417-board", {"--help"}, "Usage: q417-board [options]", board);
         row("q417-board -h", "q417-board", {"-h"}, "Usage: q417-board [options]", board);
     }
@@ -134,6 +136,28 @@ private slots:
         row("q417-board, every 0th frame", "q417-board", {"--fault-every", "0"},
             "q417-board: --fault-every needs a whole number from 1 to 10000000" + boardHelp);
         row("q417-board, link without a path", "q417-board", {"--link"}, "q417-board: --link needs a path" + boardHelp);
+        const QString stuckBitNeeds =
+            "q417-board: --stuck-bit needs CHANNEL:BIT:LEVEL, channel 1-512, bit 0-7, level 0 or 1" + boardHelp;
+        row("q417-board, stuck bit of channel 0", "q417-board", {"--stuck-bit", "0:3:0"}, stuckBitNeeds);
+        row("q417-board, stuck bit of channel 513", "q417-board", {"--stuck-bit", "513:3:0"}, stuckBitNeeds);
+        row("q417-board, stuck bit 8", "q417-board", {"--stuck-bit", "77:8:0"}, stuckBitNeeds);
+        row("q417-board, stuck bit at 2", "q417-board", {"--stuck-bit", "77:3:2"}, stuckBitNeeds);
+        row("q417-board, stuck bit without its level", "q417-board", {"--stuck-bit", "77:3"}, stuckBitNeeds);
+        row("q417-board, stuck bit with a field too many", "q417-board", {"--stuck-bit", "77:3:0:1"}, stuckBitNeeds);
+        row("q417-board, stuck bit missing", "q417-board", {"--stuck-bit"}, stuckBitNeeds);
+        const QString aliasNeeds = "q417-board: --alias needs CHANNEL:OTHER, two different channels 1-512" + boardHelp;
+        row("q417-board, alias of itself", "q417-board", {"--alias", "5:5"}, aliasNeeds);
+        row("q417-board, alias of channel 513", "q417-board", {"--alias", "5:513"}, aliasNeeds);
+        row("q417-board, alias with one channel", "q417-board", {"--alias", "5"}, aliasNeeds);
+        row("q417-board, alias in words", "q417-board", {"--alias", "five:six"}, aliasNeeds);
+        const QString sceneNeeds = "q417-board: --scene-stuck-bit needs BIT:LEVEL, bit 0-7, level 0 or 1" + boardHelp;
+        row("q417-board, scene bit 8", "q417-board", {"--scene-stuck-bit", "8:0"}, sceneNeeds);
+        row("q417-board, scene bit at -1", "q417-board", {"--scene-stuck-bit", "0:-1"}, sceneNeeds);
+        row("q417-board, scene bit missing", "q417-board", {"--scene-stuck-bit"}, sceneNeeds);
+        row("q417-board, stuck channel at 256", "q417-board", {"--stuck-channel", "300:256"},
+            "q417-board: --stuck-channel needs CHANNEL:VALUE, channel 1-512, value 0-255" + boardHelp);
+        row("q417-board, a value for --ignore-mode", "q417-board", {"--ignore-mode=1"},
+            "q417-board: unknown option --ignore-mode=1" + boardHelp);
         row("q417-cmd, unknown option", "q417-cmd", {"--bogus"},
             "q417-cmd: unknown option --bogus (see q417-cmd --help)\n");
     }

@@ -1,6 +1,7 @@
 // The real port over a pseudo-terminal served by the simulated board: every
-// frame gets its answer, the line is set up as asked, and every way the
-// device can fail reaches the caller as a LinkError.
+// frame gets its answer, also from a board whose memory is faulty, the line
+// is set up as asked, and every way the device can fail reaches the caller as
+// a LinkError.
 
 #include "board_process.h"
 #include "bytes.h"
@@ -33,6 +34,16 @@ QByteArray exchange(PortObject &port, const QByteArray &frame, int expected)
     QByteArray reply;
     for (int i = 0; i < n; ++i)
         reply.append(char(recbuf[i]));
+    return reply;
+}
+
+// A read-data answer for 512 channels: start code 0, every channel 0 but
+// those given.
+QByteArray readDataReply(std::initializer_list<std::pair<int, int>> channels)
+{
+    QByteArray reply(513, '\0');
+    for (const auto &[channel, value] : channels)
+        reply[channel] = static_cast<char>(value);
     return reply;
 }
 
@@ -91,6 +102,74 @@ private slots:
         QVERIFY(board.waitForLines("frame", 7));
         for (const QString &frame : board.lines("frame"))
             QVERIFY2(frame.endsWith(QStringLiteral("| ") + line), qPrintable(frame));
+    }
+
+    // The memory's faults, frame by frame: what went over the line and what
+    // came back.
+    void memoryFaultsShowInTheAnswers_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::addColumn<QList<QByteArray>>("replies");
+        const auto row = [](const char *name, QStringList faults,
+                            std::initializer_list<std::pair<QByteArray, QByteArray>> exchanges) {
+            QList<QByteArray> frames;
+            QList<QByteArray> replies;
+            for (const auto &[frame, reply] : exchanges) {
+                frames << frame;
+                replies << reply;
+            }
+            QTest::newRow(name) << faults << frames << replies;
+        };
+        row("a bit stuck at 0", {"--stuck-bit", "77:3:0"},
+            {{bytesOf({1, 0, 77, 255}), bytesOf({1, 255})},
+             {bytesOf({4}), readDataReply({{77, 247}})},
+             {bytesOf({1, 0, 77, 7}), bytesOf({1, 7})},
+             {bytesOf({4}), readDataReply({{77, 7}})}});
+        row("a bit stuck at 1 on the last channel", {"--stuck-bit", "512:7:1"},
+            {{bytesOf({4}), readDataReply({{512, 128}})}});
+        row("two bits stuck on one channel", {"--stuck-bit", "5:0:1", "--stuck-bit", "5:1:1"},
+            {{bytesOf({1, 0, 5, 4}), bytesOf({1, 4})},
+             {bytesOf({4}), readDataReply({{5, 7}})}});
+        row("a channel that reads and writes another's value", {"--alias", "300:44"},
+            {{bytesOf({1, 1, 44, 128}), bytesOf({1, 128})},
+             {bytesOf({4}), readDataReply({{44, 128}, {300, 128}})},
+             {bytesOf({1, 0, 44, 9}), bytesOf({1, 9})},
+             {bytesOf({4}), readDataReply({{44, 9}, {300, 9}})}});
+        row("two channels aliased", {"--alias", "1:2", "--alias", "3:4"},
+            {{bytesOf({1, 0, 1, 10}), bytesOf({1, 10})},
+             {bytesOf({1, 0, 3, 30}), bytesOf({1, 30})},
+             {bytesOf({4}), readDataReply({{1, 10}, {2, 10}, {3, 30}, {4, 30}})}});
+        row("a scene bit stuck at 0", {"--scene-stuck-bit", "0:0"},
+            {{bytesOf({3, 85}), bytesOf({3})},
+             {bytesOf({5}), bytesOf({84})},
+             {bytesOf({3, 170}), bytesOf({3})},
+             {bytesOf({5}), bytesOf({170})}});
+        row("two scene bits stuck", {"--scene-stuck-bit", "7:1", "--scene-stuck-bit", "0:1"},
+            {{bytesOf({5}), bytesOf({129})}});
+        row("the mode ignored", {"--ignore-mode"},
+            {{bytesOf({2, 2}), bytesOf({2})},
+             {bytesOf({6}), bytesOf({0, 2})},
+             {bytesOf({4}), readDataReply({})},
+             {bytesOf({2, 1}), bytesOf({2})},
+             {bytesOf({6}), bytesOf({0, 2})}});
+        row("faults together",
+            {"--ignore-mode", "--alias", "100:200", "--stuck-bit", "100:0:1", "--stuck-channel", "7:5"},
+            {{bytesOf({2, 2}), bytesOf({2})},
+             {bytesOf({1, 0, 200, 2}), bytesOf({1, 2})},
+             {bytesOf({4}), readDataReply({{7, 5}, {100, 3}, {200, 2}})}});
+    }
+    void memoryFaultsShowInTheAnswers()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(QList<QByteArray>, frames);
+        QFETCH(QList<QByteArray>, replies);
+        BoardProcess board(QStringList{"--fast"} + faults);
+        QVERIFY(board.started());
+        QtSerialPort port;
+        DMX::openport(CommPort(board.device()), 1, port);
+        for (qsizetype i = 0; i < frames.size(); ++i)
+            QCOMPARE(exchange(port, frames[i], static_cast<int>(replies[i].size())), replies[i]);
     }
 
     void aLineThatRefusesLowLatencyWorksAsBefore()

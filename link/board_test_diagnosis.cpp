@@ -1,0 +1,167 @@
+#include "link/board_test_diagnosis.h"
+
+#include <algorithm>
+
+namespace BoardTest {
+
+namespace {
+
+// Past this many, channels are only counted: a board with a dead memory
+// would otherwise bury the report under 512 lines.
+constexpr qsizetype listedChannels = 20;
+
+struct ReadBack {
+    int written;
+    int read;
+};
+
+struct StuckBit {
+    int bit;
+    int level;
+};
+
+int withBit(int value, StuckBit stuck)
+{
+    return stuck.level ? value | 1 << stuck.bit : value & ~(1 << stuck.bit);
+}
+
+// The bit stuck that every read fits, when at least one read shows it. Only
+// one can: a read that differs tells both the bit and its level.
+std::optional<StuckBit> stuckBitFitting(const std::vector<ReadBack> &readBacks)
+{
+    const auto differs = [](const ReadBack &r) { return r.read != r.written; };
+    if (std::none_of(readBacks.begin(), readBacks.end(), differs))
+        return std::nullopt;
+    for (int bit = 0; bit < 8; ++bit)
+        for (int level = 0; level <= 1; ++level) {
+            const StuckBit stuck{bit, level};
+            if (std::all_of(readBacks.begin(), readBacks.end(),
+                            [&](const ReadBack &r) { return r.read == withBit(r.written, stuck); }))
+                return stuck;
+        }
+    return std::nullopt;
+}
+
+std::optional<int> readOf(const PatternReadBack &pattern, int channel)
+{
+    const auto index = static_cast<std::size_t>(channel - 1);
+    return index < pattern.read.size() ? std::optional<int>(pattern.read[index]) : std::nullopt;
+}
+
+int writtenTo(const PatternReadBack &pattern, int channel)
+{
+    return pattern.written[static_cast<std::size_t>(channel - 1)];
+}
+
+// What the patterns show of one channel: the reads that came, and whether
+// an answer ended before it.
+struct ChannelEvidence {
+    std::vector<ReadBack> readBacks;
+    bool missing = false;
+
+    std::vector<ReadBack>::const_iterator firstWrong() const
+    {
+        return std::find_if(readBacks.begin(), readBacks.end(), [](const ReadBack &r) { return r.read != r.written; });
+    }
+    bool wrong() const { return firstWrong() != readBacks.end(); }
+};
+
+ChannelEvidence evidenceOf(int channel, const std::vector<PatternReadBack> &patterns)
+{
+    ChannelEvidence evidence;
+    for (const PatternReadBack &pattern : patterns) {
+        if (const auto read = readOf(pattern, channel))
+            evidence.readBacks.push_back({writtenTo(pattern, channel), *read});
+        else
+            evidence.missing = true;
+    }
+    return evidence;
+}
+
+// The other tested channels whose written values every read of this one
+// matches; two at most, as two are already one too many to name.
+std::vector<int> channelsItHolds(int channel, const std::vector<int> &tested,
+                                 const std::vector<PatternReadBack> &patterns)
+{
+    std::vector<int> held;
+    for (const int other : tested) {
+        if (other == channel)
+            continue;
+        const bool matches = std::all_of(patterns.begin(), patterns.end(), [&](const PatternReadBack &pattern) {
+            const auto read = readOf(pattern, channel);
+            return !read || *read == writtenTo(pattern, other);
+        });
+        if (matches) {
+            held.push_back(other);
+            if (held.size() == 2)
+                break;
+        }
+    }
+    return held;
+}
+
+QString findingFor(int channel, const ChannelEvidence &evidence, const std::vector<int> &tested,
+                   const std::vector<PatternReadBack> &patterns)
+{
+    const QString prefix = QStringLiteral("channel %1: ").arg(channel);
+    const auto wrong = evidence.firstWrong();
+    if (wrong == evidence.readBacks.end())
+        return prefix + QStringLiteral("missing from the answer");
+    const auto stuck = stuckBitFitting(evidence.readBacks);
+    const auto held = channelsItHolds(channel, tested, patterns);
+    if (stuck && held.empty())
+        return prefix + QStringLiteral("bit %1 stuck at %2").arg(stuck->bit).arg(stuck->level);
+    if (!stuck && held.size() == 1)
+        return prefix + QStringLiteral("holds channel %1's value").arg(held.front());
+    return prefix + QStringLiteral("wrote %1, read %2").arg(wrong->written).arg(wrong->read);
+}
+
+std::vector<int> testedChannels(std::vector<int> channels)
+{
+    std::erase_if(channels, [](int channel) { return channel < 1 || channel > boardChannels; });
+    std::sort(channels.begin(), channels.end());
+    channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
+    return channels;
+}
+
+} // namespace
+
+QStringList diagnoseChannelMemory(const std::vector<int> &channels, const std::vector<PatternReadBack> &patterns)
+{
+    const std::vector<int> tested = testedChannels(channels);
+    QStringList findings;
+    int unlisted = 0;
+    for (const int channel : tested) {
+        const ChannelEvidence evidence = evidenceOf(channel, patterns);
+        if (!evidence.wrong() && !evidence.missing)
+            continue;
+        if (findings.size() < listedChannels)
+            findings << findingFor(channel, evidence, tested, patterns);
+        else
+            ++unlisted;
+    }
+    if (unlisted > 0)
+        findings << (unlisted == 1 ? QStringLiteral("… and 1 more channel")
+                                   : QStringLiteral("… and %1 more channels").arg(unlisted));
+    return findings;
+}
+
+QStringList diagnoseScene(const std::vector<SceneReadBack> &readBacks)
+{
+    QStringList findings;
+    std::vector<ReadBack> answered;
+    for (const SceneReadBack &readBack : readBacks) {
+        if (!readBack.read) {
+            findings << QStringLiteral("scene %1: answer short, 0 of 1 bytes").arg(readBack.written);
+            continue;
+        }
+        answered.push_back({readBack.written, *readBack.read});
+        if (*readBack.read != readBack.written)
+            findings << QStringLiteral("scene %1 read back as %2").arg(readBack.written).arg(*readBack.read);
+    }
+    if (const auto stuck = stuckBitFitting(answered))
+        findings << QStringLiteral("scene: bit %1 stuck at %2").arg(stuck->bit).arg(stuck->level);
+    return findings;
+}
+
+} // namespace BoardTest

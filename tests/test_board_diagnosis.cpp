@@ -1,0 +1,342 @@
+// The board test's patterns and what it concludes from what came back: the
+// patterns checked for what they must catch, and the findings for boards
+// played here with one fault or another planted.
+
+#include "link/board_test_diagnosis.h"
+
+#include <QTest>
+
+#include <array>
+#include <set>
+
+using namespace BoardTest;
+
+namespace {
+
+// A board as this test plays it: what each channel reads back of a pattern.
+struct PlayedBoard {
+    QList<std::array<int, 3>> stuckBits = {};   // channel, bit, the level it reads
+    QList<std::pair<int, int>> aliases = {};    // channel, the channel whose written value it reads
+    QList<std::pair<int, int>> fixed = {};      // channel, the value it always reads
+    QList<int> channelsHeld = {};               // per pattern, how many channels its answer held; all when not given
+};
+
+// The patterns as written to `channels` and read back from `board`.
+std::vector<PatternReadBack> playPatterns(const std::vector<int> &channels, const PlayedBoard &board)
+{
+    const std::vector<ChannelPattern> patterns = channelMemoryPatterns();
+    std::vector<PatternReadBack> readBacks;
+    for (std::size_t p = 0; p < patterns.size(); ++p) {
+        PatternReadBack readBack{};
+        for (const int channel : channels)
+            readBack.written[channel - 1] = patterns[p].values[channel - 1];
+        readBack.read.assign(readBack.written.begin(), readBack.written.end());
+        for (const auto &[channel, other] : board.aliases)
+            readBack.read[channel - 1] = readBack.written[other - 1];
+        for (const auto &[channel, value] : board.fixed)
+            readBack.read[channel - 1] = static_cast<ByteValue>(value);
+        for (const auto &[channel, bit, level] : board.stuckBits) {
+            ByteValue &value = readBack.read[channel - 1];
+            value = static_cast<ByteValue>(level ? value | 1 << bit : value & ~(1 << bit));
+        }
+        if (p < static_cast<std::size_t>(board.channelsHeld.size()))
+            readBack.read.resize(board.channelsHeld[p]);
+        readBacks.push_back(readBack);
+    }
+    return readBacks;
+}
+
+const QList<int> quickSet{1,  2,  3,  4,   5,   6,   7,   8,   9,   16,  17,  32,  33, 64,
+                          65, 128, 129, 256, 257, 505, 506, 507, 508, 509, 510, 511, 512};
+
+QList<int> allSet()
+{
+    QList<int> channels;
+    for (int channel = 1; channel <= 512; ++channel)
+        channels << channel;
+    return channels;
+}
+
+std::vector<int> toVector(const QList<int> &list) { return {list.begin(), list.end()}; }
+
+QStringList channelLines(int first, int last, const QString &what)
+{
+    QStringList lines;
+    for (int channel = first; channel <= last; ++channel)
+        lines << QStringLiteral("channel %1: %2").arg(channel).arg(what);
+    return lines;
+}
+
+// The quick set or all channels, as a test row's column.
+void addChannelSetRows()
+{
+    QTest::addColumn<QList<int>>("channels");
+    QTest::newRow("all channels") << allSet();
+    QTest::newRow("quick channels") << quickSet;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PlayedBoard)
+
+class BoardDiagnosisTest : public QObject {
+    Q_OBJECT
+private slots:
+    void channelSets()
+    {
+        const std::vector<int> quick = quickChannels();
+        const std::vector<int> all = allChannels();
+        QCOMPARE(QList<int>(quick.begin(), quick.end()), quickSet);
+        QCOMPARE(QList<int>(all.begin(), all.end()), allSet());
+    }
+
+    void sceneValues()
+    {
+        const std::vector<ByteValue> expected{0, 255, 1, 2, 4, 8, 16, 32, 64, 128, 85, 170};
+        QCOMPARE(sceneCheckValues(), expected);
+    }
+
+    void patternsAreFewAndNamed()
+    {
+        // Each pattern costs 512 data frames of 50 ms: more than three would
+        // add half a minute to the test.
+        const std::vector<ChannelPattern> patterns = channelMemoryPatterns();
+        QVERIFY(patterns.size() >= 2 && patterns.size() <= 3);
+        std::set<QString> names;
+        for (const ChannelPattern &pattern : patterns) {
+            QVERIFY(!pattern.name.isEmpty());
+            names.insert(pattern.name);
+            for (const ByteValue value : pattern.values)
+                QVERIFY(value >= 0 && value <= 255);
+        }
+        QCOMPARE(names.size(), patterns.size());
+    }
+
+    void patternsReadEveryBitAtZeroAndAtOne_data() { addChannelSetRows(); }
+    void patternsReadEveryBitAtZeroAndAtOne()
+    {
+        QFETCH(QList<int>, channels);
+        const std::vector<ChannelPattern> patterns = channelMemoryPatterns();
+        for (const int channel : channels)
+            for (int bit = 0; bit < 8; ++bit) {
+                std::set<int> levels;
+                for (const ChannelPattern &pattern : patterns)
+                    levels.insert(pattern.values[channel - 1] >> bit & 1);
+                QVERIFY2(levels.size() == 2, qPrintable(QStringLiteral("channel %1 bit %2").arg(channel).arg(bit)));
+            }
+    }
+
+    void patternsTellEveryTwoChannelsApart_data() { addChannelSetRows(); }
+    void patternsTellEveryTwoChannelsApart()
+    {
+        QFETCH(QList<int>, channels);
+        const std::vector<ChannelPattern> patterns = channelMemoryPatterns();
+        std::set<std::vector<int>> seen;
+        for (const int channel : channels) {
+            std::vector<int> values;
+            for (const ChannelPattern &pattern : patterns)
+                values.push_back(pattern.values[channel - 1]);
+            QVERIFY2(seen.insert(values).second, qPrintable(QStringLiteral("channel %1").arg(channel)));
+        }
+    }
+
+    void channelFindings_data()
+    {
+        QTest::addColumn<bool>("quick");
+        QTest::addColumn<PlayedBoard>("board");
+        QTest::addColumn<QStringList>("findings");
+        const auto row = [](const char *name, bool quick, PlayedBoard board, QStringList findings) {
+            QTest::newRow(name) << quick << board << findings;
+        };
+        row("a good board", false, {}, {});
+        row("a good board, quick", true, {}, {});
+        row("bit 3 stuck at 0", false, {.stuckBits = {{77, 3, 0}}}, {"channel 77: bit 3 stuck at 0"});
+        row("bit 3 stuck at 1", false, {.stuckBits = {{77, 3, 1}}}, {"channel 77: bit 3 stuck at 1"});
+        row("the first channel's bit 0", false, {.stuckBits = {{1, 0, 1}}}, {"channel 1: bit 0 stuck at 1"});
+        row("the last channel's bit 7", false, {.stuckBits = {{512, 7, 0}}}, {"channel 512: bit 7 stuck at 0"});
+        row("stuck bits on two channels", false, {.stuckBits = {{300, 1, 1}, {5, 6, 0}}},
+            {"channel 5: bit 6 stuck at 0", "channel 300: bit 1 stuck at 1"});
+        row("two bits stuck on one channel", false, {.stuckBits = {{5, 0, 0}, {5, 1, 0}}},
+            {"channel 5: wrote 5, read 4"});
+        row("a channel answering for another", false, {.aliases = {{300, 44}}},
+            {"channel 300: holds channel 44's value"});
+        row("a channel answering for one of the same low byte", false, {.aliases = {{1, 257}}},
+            {"channel 1: holds channel 257's value"});
+        row("channel 256 answering for 512", false, {.aliases = {{256, 512}}},
+            {"channel 256: holds channel 512's value"});
+        row("two channels swapped", false, {.aliases = {{10, 20}, {20, 10}}},
+            {"channel 10: holds channel 20's value", "channel 20: holds channel 10's value"});
+        row("a channel that always reads 0", false, {.fixed = {{300, 0}}}, {"channel 300: wrote 44, read 0"});
+        row("a channel right in the first pattern only", false, {.fixed = {{300, 44}}},
+            {"channel 300: wrote 211, read 44"});
+        row("the last answer short by 12 channels", false, {.channelsHeld = {512, 512, 500}},
+            channelLines(501, 512, "missing from the answer"));
+        row("a wrong read counts before a missing one", false,
+            {.stuckBits = {{510, 0, 0}}, .channelsHeld = {512, 512, 509}},
+            QStringList{"channel 510: bit 0 stuck at 0"} + channelLines(511, 512, "missing from the answer"));
+        row("no answer at all", false, {.channelsHeld = {512, 0, 512}},
+            channelLines(1, 20, "missing from the answer") + QStringList{"… and 492 more channels"});
+        {
+            PlayedBoard board;
+            for (int channel = 101; channel <= 121; ++channel)
+                board.fixed.push_back({channel, 7});
+            QStringList findings;
+            for (int channel = 101; channel <= 120; ++channel)
+                findings << QStringLiteral("channel %1: wrote %1, read 7").arg(channel);
+            row("21 channels wrong", false, board, findings + QStringList{"… and 1 more channel"});
+            board.fixed.pop_back();
+            row("20 channels wrong", false, board, findings);
+        }
+        row("quick: a channel answering for another tested one", true, {.aliases = {{257, 1}}},
+            {"channel 257: holds channel 1's value"});
+        row("quick: a channel not read", true, {.stuckBits = {{300, 3, 0}}}, {});
+        row("quick: the last answer short", true, {.channelsHeld = {512, 512, 506}},
+            channelLines(507, 512, "missing from the answer"));
+    }
+    void channelFindings()
+    {
+        QFETCH(bool, quick);
+        QFETCH(PlayedBoard, board);
+        QFETCH(QStringList, findings);
+        const std::vector<int> channels = toVector(quick ? quickSet : allSet());
+        QCOMPARE(diagnoseChannelMemory(channels, playPatterns(channels, board)), findings);
+    }
+
+    void everyStuckBitIsNamed_data() { addChannelSetRows(); }
+    void everyStuckBitIsNamed()
+    {
+        QFETCH(QList<int>, channels);
+        const std::vector<int> tested = toVector(channels);
+        for (const int channel : channels)
+            for (int bit = 0; bit < 8; ++bit)
+                for (int level = 0; level <= 1; ++level) {
+                    const PlayedBoard board{.stuckBits = {{channel, bit, level}}};
+                    const QString expected = QStringLiteral("channel %1: bit %2 stuck at %3").arg(channel).arg(bit);
+                    QCOMPARE(diagnoseChannelMemory(tested, playPatterns(tested, board)),
+                             QStringList{expected.arg(level)});
+                }
+    }
+
+    void everyAliasIsNamed_data()
+    {
+        QTest::addColumn<QList<int>>("channels");
+        QTest::addColumn<bool>("everyPair"); // or, for each channel, the partners most alike in value
+        QTest::newRow("all channels, neighbours, the same low byte and the ends") << allSet() << false;
+        QTest::newRow("quick channels, every pair") << quickSet << true;
+    }
+    void everyAliasIsNamed()
+    {
+        QFETCH(QList<int>, channels);
+        QFETCH(bool, everyPair);
+        const std::vector<int> tested = toVector(channels);
+        for (const int channel : channels) {
+            const QList<int> partners = everyPair
+                ? channels
+                : QList<int>{channel - 256, channel - 1, channel + 1, channel + 256, 1, 512};
+            for (const int other : partners) {
+                if (other == channel || !channels.contains(other))
+                    continue;
+                const PlayedBoard board{.aliases = {{channel, other}}};
+                const QString expected = QStringLiteral("channel %1: holds channel %2's value").arg(channel);
+                QCOMPARE(diagnoseChannelMemory(tested, playPatterns(tested, board)), QStringList{expected.arg(other)});
+            }
+        }
+    }
+
+    // Patterns written by hand, for what the chosen ones never show: a read
+    // that more than one cause fits.
+    void causeNamedOnlyWhenOneFits_data()
+    {
+        QTest::addColumn<QList<int>>("channels");
+        QTest::addColumn<QList<QList<int>>>("written"); // per pattern, channels 1, 2, ...
+        QTest::addColumn<QList<QList<int>>>("read");
+        QTest::addColumn<QStringList>("findings");
+        QTest::newRow("a stuck bit and another channel's value both fit")
+            << QList<int>{1, 2, 3} << QList<QList<int>>{{0, 1, 2}} << QList<QList<int>>{{1, 1, 2}}
+            << QStringList{"channel 1: wrote 0, read 1"};
+        QTest::newRow("a stuck bit alone fits") << QList<int>{1, 2, 3} << QList<QList<int>>{{0, 3, 2}, {1, 3, 2}}
+                                                << QList<QList<int>>{{1, 3, 2}, {1, 3, 2}}
+                                                << QStringList{"channel 1: bit 0 stuck at 1"};
+        QTest::newRow("two other channels' values fit")
+            << QList<int>{1, 2, 3} << QList<QList<int>>{{5, 6, 6}, {5, 9, 9}} << QList<QList<int>>{{6, 6, 6}, {9, 9, 9}}
+            << QStringList{"channel 1: wrote 5, read 6"};
+        QTest::newRow("the value of a channel not tested")
+            << QList<int>{1, 2} << QList<QList<int>>{{5, 6, 9}} << QList<QList<int>>{{9, 6, 9}}
+            << QStringList{"channel 1: wrote 5, read 9"};
+        QTest::newRow("channels outside 1-512 and repeats left out")
+            << QList<int>{0, 2, 2, 513, -1} << QList<QList<int>>{{5, 6}} << QList<QList<int>>{{5, 9}}
+            << QStringList{"channel 2: wrote 6, read 9"};
+        QList<int> longAnswer(600, 0);
+        longAnswer[0] = 5;
+        longAnswer[1] = 6;
+        QTest::newRow("an answer longer than the board's channels")
+            << QList<int>{1, 2} << QList<QList<int>>{{5, 6}} << QList<QList<int>>{longAnswer} << QStringList{};
+        QTest::newRow("no patterns") << QList<int>{1, 2} << QList<QList<int>>{} << QList<QList<int>>{}
+                                     << QStringList{};
+    }
+    void causeNamedOnlyWhenOneFits()
+    {
+        QFETCH(QList<int>, channels);
+        QFETCH(QList<QList<int>>, written);
+        QFETCH(QList<QList<int>>, read);
+        QFETCH(QStringList, findings);
+        std::vector<PatternReadBack> patterns;
+        for (qsizetype p = 0; p < written.size(); ++p) {
+            PatternReadBack pattern{};
+            std::copy(written[p].begin(), written[p].end(), pattern.written.begin());
+            pattern.read.assign(read[p].begin(), read[p].end());
+            patterns.push_back(pattern);
+        }
+        QCOMPARE(diagnoseChannelMemory(toVector(channels), patterns), findings);
+    }
+
+    void sceneFindings_data()
+    {
+        QTest::addColumn<QList<int>>("read"); // for 0, 255, 1, 2, 4, 8, 16, 32, 64, 128, 85, 170; -1: no answer
+        QTest::addColumn<QStringList>("findings");
+        const auto row = [](const char *name, QList<int> read, QStringList findings) {
+            QTest::newRow(name) << read << findings;
+        };
+        row("every value back", {0, 255, 1, 2, 4, 8, 16, 32, 64, 128, 85, 170}, {});
+        row("bit 0 stuck at 0", {0, 254, 0, 2, 4, 8, 16, 32, 64, 128, 84, 170},
+            {"scene 255 read back as 254", "scene 1 read back as 0", "scene 85 read back as 84",
+             "scene: bit 0 stuck at 0"});
+        row("bit 7 stuck at 1", {128, 255, 129, 130, 132, 136, 144, 160, 192, 128, 213, 170},
+            {"scene 0 read back as 128", "scene 1 read back as 129", "scene 2 read back as 130",
+             "scene 4 read back as 132", "scene 8 read back as 136", "scene 16 read back as 144",
+             "scene 32 read back as 160", "scene 64 read back as 192", "scene 85 read back as 213",
+             "scene: bit 7 stuck at 1"});
+        row("one value wrong in two bits", {0, 255, 1, 2, 4, 8, 16, 32, 64, 128, 86, 170},
+            {"scene 85 read back as 86"});
+        row("two values wrong in different bits", {0, 255, 0, 0, 4, 8, 16, 32, 64, 128, 85, 170},
+            {"scene 1 read back as 0", "scene 2 read back as 0"});
+        row("a wrong value that a right one rules out as a stuck bit",
+            {0, 255, 0, 2, 4, 8, 16, 32, 64, 128, 85, 170}, {"scene 1 read back as 0"});
+        row("one answer missing", {0, 255, 1, 2, 4, 8, 16, 32, 64, 128, -1, 170},
+            {"scene 85: answer short, 0 of 1 bytes"});
+        row("a stuck bit and a missing answer", {0, 254, 0, 2, 4, 8, 16, 32, 64, 128, 84, -1},
+            {"scene 255 read back as 254", "scene 1 read back as 0", "scene 85 read back as 84",
+             "scene 170: answer short, 0 of 1 bytes", "scene: bit 0 stuck at 0"});
+        QStringList allShort;
+        for (const int value : {0, 255, 1, 2, 4, 8, 16, 32, 64, 128, 85, 170})
+            allShort << QStringLiteral("scene %1: answer short, 0 of 1 bytes").arg(value);
+        row("no answers", QList<int>(12, -1), allShort);
+    }
+    void sceneFindings()
+    {
+        QFETCH(QList<int>, read);
+        QFETCH(QStringList, findings);
+        const QList<int> written{0, 255, 1, 2, 4, 8, 16, 32, 64, 128, 85, 170};
+        std::vector<SceneReadBack> readBacks;
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            SceneReadBack readBack{static_cast<ByteValue>(written[i]), std::nullopt};
+            if (read[i] >= 0)
+                readBack.read = static_cast<ByteValue>(read[i]);
+            readBacks.push_back(readBack);
+        }
+        QCOMPARE(diagnoseScene(readBacks), findings);
+    }
+};
+
+QTEST_GUILESS_MAIN(BoardDiagnosisTest)
+#include "test_board_diagnosis.moc"
