@@ -1,18 +1,13 @@
 #include "console/log_file.h"
 
+#include "link/whole_file.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QSaveFile>
 
 std::optional<QString> writeLogFile(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return writeWholeFile(path, text.toUtf8());
 }
 
 QString suggestedLogFile()
