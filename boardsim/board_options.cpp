@@ -15,7 +15,8 @@ const char *const usage =
     "A simulated Q-417 DMX interface on a pseudo-terminal. Prints the device path\n"
     "as its first line, then one line per frame received and per answer sent.\n"
     "\n"
-    "  --link PATH         also make PATH a symbolic link to the device\n"
+    "  --link PATH         also make PATH a symbolic link to the device, removed at the\n"
+    "                      end while it still points there\n"
     "  --fast              answer at once instead of 11 bit times per byte\n"
     "faults:\n"
     "  --no-reply          never answer\n"
@@ -41,7 +42,8 @@ const char *const usage =
     "  --version           print the version and end\n"
     "\n"
     "Exit status: 0 after a stop signal or a planned end, 1 when the pseudo-terminal\n"
-    "or the link cannot be made, 64 for a usage error.\n";
+    "or the link cannot be made, 64 for a usage error or a --link PATH that is there\n"
+    "and is not a symbolic link (it is left as it is).\n";
 
 // The options that take a whole number, and the least each accepts.
 struct CountOption {

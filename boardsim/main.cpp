@@ -2,11 +2,13 @@
 
 #include "boardsim/board_options.h"
 #include "boardsim/board_state.h"
+#include "boardsim/device_link.h"
 #include "boardsim/pseudo_terminal.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -172,13 +174,9 @@ int main(int argc, char **argv)
 
     try {
         PseudoTerminal line;
-        if (!options.linkPath.empty()) {
-            ::unlink(options.linkPath.c_str());
-            if (::symlink(line.slavePath().c_str(), options.linkPath.c_str()) != 0) {
-                std::perror(("q417-board: cannot link " + options.linkPath).c_str());
-                return 1;
-            }
-        }
+        std::optional<DeviceLink> link;
+        if (!options.linkPath.empty())
+            link.emplace(options.linkPath, line.slavePath());
         say(line.slavePath());
 
         Board board(options, line);
@@ -193,8 +191,9 @@ int main(int argc, char **argv)
             }
             board.expire();
         }
-        if (!options.linkPath.empty())
-            ::unlink(options.linkPath.c_str());
+    } catch (const DeviceLink::Refused &refused) {
+        std::fprintf(stderr, "q417-board: %s\n", refused.what());
+        return usageError;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "q417-board: %s\n", e.what());
         return 1;

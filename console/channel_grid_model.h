@@ -1,12 +1,14 @@
 #pragma once
 // The board's channels 1 to 512 as a grid of 16 rows of 32 (channel 1 at the
 // top left, 33 below it), each cell holding a channel of the last read-data
-// answer beside the value this session last sent to it.
+// answer beside the values this session sent to it.
+
+#include "link/channel_session.h"
 
 #include <QAbstractTableModel>
+#include <QStringList>
 
-class ChannelSession;
-struct ChannelCheck;
+#include <vector>
 
 class ChannelGridModel final : public QAbstractTableModel {
 public:
@@ -17,16 +19,22 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
-    // The cell's lines (channel, value, and "≠ sent" where they differ), its
-    // words for a screen reader and a tool tip, and its marking colours.
+    // The cell's lines (channel, value, then "≠ sent before" where they
+    // differ or else "→ sent since"), its words for a screen reader and a
+    // tool tip, and its marking colours.
     QVariant data(const QModelIndex &index, int role) const override;
+    // The largest texts a cell can show, for sizing the grid.
+    static QStringList largestTexts();
 
-    // The session has a new answer or has forgotten what was sent: every cell
-    // is read again, the current cell staying where it is.
+    // Reads every cell from the session again, the current cell staying
+    // where it is; the cells that changed are announced at once. Between two
+    // refreshes the cells keep telling of one moment, whatever the session
+    // has taken in since.
     void refresh();
 
 private:
-    ChannelCheck checkAt(const QModelIndex &index) const;
+    std::vector<ChannelCheck> read() const;
 
     const ChannelSession &session_;
+    std::vector<ChannelCheck> shown_; // by channel, from channel 1
 };

@@ -16,8 +16,9 @@ public:
     // never keeps the program running by itself.
     ChannelView(ChannelSession &session, QWidget *owner);
 
-    // A new answer came: shown at once while the view is open, otherwise
-    // when it is opened next.
+    // The session changed (a data frame, an answer, the values sent
+    // forgotten): shown at once while the view is open, otherwise when it is
+    // opened next. The view hears of every change from the session itself.
     void showLatest();
 
 protected:
@@ -27,7 +28,6 @@ private:
     // The line above the grid: when the last answer came, what it held, and
     // how many channels differ from what was sent.
     QString summary() const;
-    void forgetSent();
     void refresh();
 
     ChannelSession &session_;

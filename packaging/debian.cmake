@@ -27,4 +27,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
 
+# Refuses to pack a build without its man pages.
+set(CPACK_Q417_SCDOC ${SCDOC})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/require_man_pages.cmake)
+
 include(CPack)

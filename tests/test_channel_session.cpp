@@ -4,6 +4,7 @@
 
 #include "link/channel_session.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <initializer_list>
@@ -175,6 +176,72 @@ private slots:
         QCOMPARE(check.sent.value_or(-1), sent);
         QCOMPARE(check.matches(), matches);
         QCOMPARE(check.differs(), differs);
+    }
+
+    // Exchanges in order: a data frame, or {4} for read data answered with
+    // 513 bytes in which channel i reads i AND 255 (channel 1 reads 1,
+    // channel 512 reads 0).
+    void anAnswerIsComparedOnlyWithValuesSentBeforeIt_data()
+    {
+        QTest::addColumn<QList<Frame>>("exchanges");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("sent");      // before the last answer; -1: none
+        QTest::addColumn<int>("sentSince"); // after it; -1: none
+        QTest::addColumn<bool>("differs");
+        QTest::addColumn<QList<int>>("checked"); // the channels checksOfSent lists
+        const auto row = [](const char *name, QList<Frame> exchanges, int channel, int sent, int sentSince,
+                            bool differs, QList<int> checked) {
+            QTest::newRow(name) << exchanges << channel << sent << sentSince << differs << checked;
+        };
+        row("channel 1 sent after the answer", {{4}, {1, 0, 1, 255}}, 1, -1, 255, false, {});
+        row("channel 512 sent after the answer", {{4}, {1, 2, 0, 255}}, 512, -1, 255, false, {});
+        row("channel 1 differs, then sent what it reads", {{1, 0, 1, 7}, {4}, {1, 0, 1, 1}}, 1, 7, 1, true, {1});
+        row("channel 512 matches, then sent anew", {{1, 2, 0, 0}, {4}, {1, 2, 0, 9}}, 512, 0, 9, false, {512});
+        row("channel 1 sent before any answer waits for one", {{1, 0, 1, 7}}, 1, -1, -1, false, {});
+        row("channel 1 set beside the next answer", {{4}, {1, 0, 1, 255}, {4}}, 1, 255, -1, true, {1});
+        row("channel 512 set beside the next answer", {{4}, {1, 2, 0, 255}, {4}}, 512, 255, -1, true, {512});
+        row("channel 1 sent since twice, the last counts", {{4}, {1, 0, 1, 5}, {1, 0, 1, 6}}, 1, -1, 6, false, {});
+        row("channel 1 sent before and since, the next answer takes the later",
+            {{1, 0, 1, 1}, {4}, {1, 0, 1, 200}, {4}}, 1, 200, -1, true, {1});
+    }
+    void anAnswerIsComparedOnlyWithValuesSentBeforeIt()
+    {
+        QFETCH(QList<Frame>, exchanges);
+        QFETCH(int, channel);
+        QFETCH(int, sent);
+        QFETCH(int, sentSince);
+        QFETCH(bool, differs);
+        QFETCH(QList<int>, checked);
+        ChannelSession session;
+        for (const Frame &frame : exchanges)
+            session.take(frame == Frame{4} ? readData(513, answerBytes(513)) : frameOut(frame));
+        const ChannelCheck check = session.check(channel);
+        QCOMPARE(check.sent.value_or(-1), sent);
+        QCOMPARE(check.sentSince.value_or(-1), sentSince);
+        QCOMPARE(check.differs(), differs);
+        QCOMPARE(session.differingChannels(), differs ? 1 : 0);
+        QList<int> listed;
+        for (const ChannelCheck &c : session.checksOfSent())
+            listed << c.channel;
+        QCOMPARE(listed, checked);
+    }
+
+    void theSessionSaysWhenItChanged()
+    {
+        ChannelSession session;
+        QSignalSpy changed(&session, &ChannelSession::changed);
+        session.take(frameOut({5}));
+        session.take(frameOut({3, 7}));
+        Commands::Exchange cut = frameOut({1, 0, 1, 9});
+        cut.frameWentOut = false;
+        session.take(cut);
+        QCOMPARE(changed.size(), 0);
+        session.take(frameOut({1, 0, 1, 9}));
+        QCOMPARE(changed.size(), 1);
+        session.take(readData(513, answerBytes(513)));
+        QCOMPARE(changed.size(), 2);
+        session.forgetSent();
+        QCOMPARE(changed.size(), 3);
     }
 
     void aFrameThatDidNotGoOutInFullIsNotRemembered()

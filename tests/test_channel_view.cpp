@@ -9,8 +9,12 @@
 #include <QAction>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -79,6 +83,21 @@ struct ViewFixture : WindowFixture {
         return grid().model()->data(cellOf(grid(), channel), role).toString();
     }
     bool marked(int channel) { return grid().model()->data(cellOf(grid(), channel), Qt::BackgroundRole).isValid(); }
+    // The cells whose third line says that the value read differs.
+    int cellsShowingADifference()
+    {
+        int differing = 0;
+        for (int channel = 1; channel <= 512; ++channel)
+            differing += cell(channel).section(u'\n', 2).startsWith(u'≠') ? 1 : 0;
+        return differing;
+    }
+    // How many channels the summary says differ.
+    int differingInSummary()
+    {
+        static const QRegularExpression count(QStringLiteral("; (\\d+) channels? differs? from the values? sent$"));
+        const auto match = count.match(summary());
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
 };
 
 // The summary line without its time, which the test cannot know.
@@ -93,6 +112,23 @@ QString summaryAfterTime(const QString &summary)
 
 class ChannelViewTest : public QObject {
     Q_OBJECT
+public:
+    // Before the application starts: on the offscreen platform, one screen
+    // of 1024 × 768 at 96 dots per inch, the smallest the view must fit on.
+    static void initMain()
+    {
+        if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+            return;
+        static QTemporaryDir dir;
+        QFile config(dir.filePath(QStringLiteral("screen.json")));
+        if (!config.open(QIODevice::WriteOnly)
+            || config.write(R"({"screens": [{"name": "1024x768", "x": 0, "y": 0, "width": 1024, "height": 768,)"
+                            R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                < 0)
+            qFatal("cannot write the screen's settings");
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+    }
+
 private slots:
     void theLogsMenuOffersTheViewAfterSaving()
     {
@@ -207,10 +243,10 @@ private slots:
         QTest::newRow("sent and equal") << Sent{{300, 128}} << -1 << reads128 << "300\n128" << "Channel 300: 128" << false
                                         << none;
         QTest::newRow("sent and different")
-            << Sent{{300, 128}} << -1 << answer(513) << "300\n0\n≠ 128" << "Channel 300: 0, differs from 128 sent" << true
+            << Sent{{300, 128}} << -1 << answer(513) << "300\n0\n≠128" << "Channel 300: 0, differs from 128 sent" << true
             << "1 channel differs from the value sent";
         QTest::newRow("sent twice, the last counts")
-            << Sent{{300, 128}, {300, 7}} << -1 << reads128 << "300\n128\n≠ 7" << "Channel 300: 128, differs from 7 sent"
+            << Sent{{300, 128}, {300, 7}} << -1 << reads128 << "300\n128\n≠7" << "Channel 300: 128, differs from 7 sent"
             << true << "1 channel differs from the value sent";
         QTest::newRow("sent twice, back to what is read")
             << Sent{{300, 7}, {300, 128}} << -1 << reads128 << "300\n128" << "Channel 300: 128" << false << none;
@@ -241,6 +277,119 @@ private slots:
         QCOMPARE(f.marked(300), marked);
         QVERIFY(f.summary().endsWith(QStringLiteral("; ") + differing));
         QVERIFY(f.port().scriptUsedUp());
+    }
+
+    // The board was read, then a channel was set: the answer knows nothing of
+    // the new value, so the cell shows it as sent after the answer, not as a
+    // difference, and the summary counts as the grid shows, however often
+    // the view is opened.
+    void anAnswerIsComparedOnlyWithValuesSentBeforeIt_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QByteArray>("frame255"); // data frames setting the channel to 255, 7 and 9
+        QTest::addColumn<QByteArray>("frame7");
+        QTest::addColumn<QByteArray>("frame9");
+        QTest::newRow("channel 1") << 1 << bytesOf({1, 0, 1, 255}) << bytesOf({1, 0, 1, 7}) << bytesOf({1, 0, 1, 9});
+        QTest::newRow("channel 512") << 512 << bytesOf({1, 2, 0, 255}) << bytesOf({1, 2, 0, 7})
+                                     << bytesOf({1, 2, 0, 9});
+    }
+    void anAnswerIsComparedOnlyWithValuesSentBeforeIt()
+    {
+        QFETCH(int, channel);
+        QFETCH(QByteArray, frame255);
+        QFETCH(QByteArray, frame7);
+        QFETCH(QByteArray, frame9);
+        const QString number = QString::number(channel);
+        const QString none = QStringLiteral("; 0 channels differ from the values sent");
+        ViewFixture f;
+        f.readData(answer(513));
+        QWidget *view = f.open();
+        QSignalSpy refreshed(f.grid().model(), &QAbstractItemModel::dataChanged);
+
+        f.sendData(channel, 255, frame255);
+        QCOMPARE(f.cell(channel), number + "\n0\n»255");
+        QCOMPARE(f.cell(channel, Qt::AccessibleTextRole), "Channel " + number + ": 0; 255 sent after the answer");
+        QCOMPARE(f.cell(channel, Qt::ToolTipRole), "Channel " + number + ": 0; 255 sent after the answer");
+        QVERIFY(f.marked(channel));
+        QVERIFY2(f.summary().endsWith(none), qPrintable(f.summary()));
+        QCOMPARE(f.cellsShowingADifference(), 0);
+        // Only that cell is drawn again.
+        QCOMPARE(refreshed.size(), 1);
+        QCOMPARE(refreshed[0][0].toModelIndex(), cellOf(f.grid(), channel));
+        QCOMPARE(refreshed[0][1].toModelIndex(), cellOf(f.grid(), channel));
+
+        view->close();
+        f.open();
+        QCOMPARE(f.cell(channel), number + "\n0\n»255");
+        QVERIFY2(f.summary().endsWith(none), qPrintable(f.summary()));
+        QCOMPARE(f.cellsShowingADifference(), 0);
+
+        // Read again, the board holds it.
+        f.readData(answer(513, {{channel, 255}}));
+        QCOMPARE(f.cell(channel), number + "\n255");
+        QVERIFY(!f.marked(channel));
+        QVERIFY2(f.summary().endsWith(none), qPrintable(f.summary()));
+
+        // A difference the answer found stays while a newer value waits for
+        // the next answer; both are told.
+        f.sendData(channel, 7, frame7);
+        f.readData(answer(513, {{channel, 255}}));
+        f.sendData(channel, 9, frame9);
+        QCOMPARE(f.cell(channel), number + "\n255\n≠7");
+        QCOMPARE(f.cell(channel, Qt::AccessibleTextRole),
+                 "Channel " + number + ": 255, differs from 7 sent; 9 sent after the answer");
+        QVERIFY(f.summary().endsWith("; 1 channel differs from the value sent"));
+        QCOMPARE(f.differingInSummary(), f.cellsShowingADifference());
+
+        view->close();
+        f.open();
+        QCOMPARE(f.cell(channel), number + "\n255\n≠7");
+        QCOMPARE(f.differingInSummary(), 1);
+        QCOMPARE(f.cellsShowingADifference(), 1);
+
+        // The next answer is set beside 9.
+        f.readData(answer(513, {{channel, 9}}));
+        QCOMPARE(f.cell(channel), number + "\n9");
+        QCOMPARE(f.differingInSummary(), 0);
+        QCOMPARE(f.cellsShowingADifference(), 0);
+        QVERIFY(f.port().scriptUsedUp());
+    }
+
+    // What a screen of 1024 × 768 must show at the view's own size: all 32
+    // columns and all 16 rows, nothing to scroll, no cell cut short.
+    void theWholeGridFitsOnAScreenOf1024By768()
+    {
+        ViewFixture f;
+        f.sendData(512, 255, bytesOf({1, 2, 0, 255}));
+        f.readData(answer(513, {{512, 200}}));
+        f.sendData(511, 255, bytesOf({1, 1, 255, 255}));
+        f.window.show();
+        QWidget *view = f.open();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QCOMPARE(view->screen()->geometry().size(), QSize(1024, 768));
+        QVERIFY2(view->frameGeometry().width() <= 1024 && view->frameGeometry().height() <= 768,
+                 qPrintable(QStringLiteral("%1 x %2").arg(view->frameGeometry().width()).arg(view->frameGeometry().height())));
+        QTableView &grid = f.grid();
+        QCOMPARE(grid.horizontalScrollBar()->maximum(), 0);
+        QVERIFY(!grid.horizontalScrollBar()->isVisible());
+        QCOMPARE(grid.verticalScrollBar()->maximum(), 0);
+        QVERIFY(grid.columnViewportPosition(31) + grid.columnWidth(31) <= grid.viewport()->width());
+        QVERIFY(grid.rowViewportPosition(15) + grid.rowHeight(15) <= grid.viewport()->height());
+
+        QStyleOptionViewItem option;
+        option.initFrom(&grid);
+        option.font = grid.font();
+        for (const int channel : {511, 512}) {
+            const QModelIndex index = cellOf(grid, channel);
+            QCOMPARE(f.cell(channel).count(u'\n'), 2);
+            // Inside the grid's lines: all three lines in height, and every
+            // line in width with 3 px to spare on either side.
+            const QRect inside = grid.visualRect(index);
+            QVERIFY2(grid.itemDelegate()->sizeHint(option, index).height() <= inside.height(),
+                     qPrintable(f.cell(channel)));
+            for (const QString &line : f.cell(channel).split(u'\n'))
+                QVERIFY2(QFontMetrics(grid.font()).horizontalAdvance(line) + 2 * 3 <= inside.width(), qPrintable(line));
+        }
     }
 
     void aScreenReaderHearsTheMarkedCell()
@@ -277,7 +426,7 @@ private slots:
         // Values sent after forgetting count again.
         f.sendData(300, 9, bytesOf({1, 1, 44, 9}));
         f.readData(answer(513));
-        QCOMPARE(f.cell(300), QStringLiteral("300\n0\n≠ 9"));
+        QCOMPARE(f.cell(300), QStringLiteral("300\n0\n≠9"));
         QVERIFY(!f.marked(5));
     }
 
@@ -312,7 +461,7 @@ private slots:
         f.readData(answer(513, {{300, 1}}), FakePort::ms(150));
         QCOMPARE(duringExchange, QStringList{QStringLiteral("300\n128|") + before});
         QCOMPARE(refreshed.size(), 1);
-        QCOMPARE(f.cell(300), QStringLiteral("300\n1\n≠ 128"));
+        QCOMPARE(f.cell(300), QStringLiteral("300\n1\n≠128"));
         QVERIFY(f.summary().endsWith("; 1 channel differs from the value sent"));
     }
 

@@ -144,6 +144,9 @@ def check_metainfo(root, version):
     check("<id>%s</id>" % APP_ID in text, "the metainfo's id is not its file name")
     check('<launchable type="desktop-id">q417-test.desktop</launchable>' in text, "the metainfo launches no entry")
     check('<release version="%s"' % version in text, "the metainfo's release is not " + version)
+    check("<project_license>MIT</project_license>" in text, "the metainfo does not name the MIT licence")
+    check(re.search(r"<metadata_license>(FSFAP|CC0-1\.0)</metadata_license>", text),
+          "the metainfo's own licence is neither FSFAP nor CC0-1.0")
 
 
 def check_programs(root, version):
@@ -180,8 +183,16 @@ def check_docs(root, source_dir, version):
         copyright_text = f.read()
     check(copyright_text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
           "the copyright file is not in the machine-readable format")
-    check("All rights reserved." in copyright_text and "Copyright: 2026 the q417-test developers" in copyright_text,
-          "the copyright file does not reserve all rights for the q417-test developers")
+    check("Files: *\nCopyright: 2026 the q417-test authors\nLicense: MIT\n" in copyright_text,
+          "the copyright file does not give the program under the MIT licence of the q417-test authors")
+    with open(os.path.join(source_dir, "LICENSE")) as f:
+        licence = f.read()
+    check(licence.startswith("MIT License\n\nCopyright (c) 2026 the q417-test authors\n"),
+          "LICENSE does not start with the MIT licence's title and the q417-test authors' copyright")
+    terms = licence[licence.index("Permission is hereby granted"):]
+    # The licence's own text, each line indented by one space and empty lines as " .".
+    stanza = "License: MIT\n" + "".join(" " + line if line.strip() else " .\n" for line in terms.splitlines(True))
+    check(stanza in copyright_text, "the copyright file does not hold the text of LICENSE under License: MIT")
     with gzip.open(os.path.join(doc, "changelog.gz"), "rt") as f:
         first = f.readline()
     check(first.startswith("q417-test (%s) " % version), "the changelog starts with " + first)
