@@ -136,6 +136,8 @@ private:
     bool send(const Bytes &reply, int baud, bool faulty)
     {
         const int byteDelayMs = faulty ? options_.byteDelayMs : 0;
+        if (byteDelayMs == 0 && options_.answerGapMs > 0)
+            return sendInTwo(reply);
         if (byteDelayMs == 0 && (options_.fast || baud <= 0))
             return line_.write(reply.data(), reply.size());
         const auto byteTime = std::chrono::nanoseconds(
@@ -148,6 +150,18 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // A board that no UART paces (USB-native, say) hands its answer over in
+    // chunks whenever it likes: here the first byte, then the rest at once.
+    bool sendInTwo(const Bytes &reply)
+    {
+        if (!line_.write(reply.data(), 1))
+            return false;
+        if (reply.size() == 1)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(options_.answerGapMs));
+        return line_.write(reply.data() + 1, reply.size() - 1);
     }
 
     const BoardOptions &options_;
