@@ -132,7 +132,8 @@ private:
             reply.clear();
     }
 
-    // Paces the answer the way the real line would: 11 bit times per byte.
+    // Paces the answer the way the real line would, 11 bit times per byte,
+    // unless the options ask for another pace.
     bool send(const Bytes &reply, int baud, bool faulty)
     {
         const int byteDelayMs = faulty ? options_.byteDelayMs : 0;
@@ -156,11 +157,12 @@ private:
     // chunks whenever it likes: here the first byte, then the rest at once.
     bool sendInTwo(const Bytes &reply)
     {
+        const auto restDue = Clock::now() + std::chrono::milliseconds(options_.answerGapMs);
         if (!line_.write(reply.data(), 1))
             return false;
         if (reply.size() == 1)
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(options_.answerGapMs));
+        std::this_thread::sleep_until(restDue);
         return line_.write(reply.data() + 1, reply.size() - 1);
     }
 

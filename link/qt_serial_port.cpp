@@ -284,6 +284,7 @@ void QtSerialPort::waitForInput(Deadline deadline, int stillExpected)
     requireOpen();
     if (!held_.isEmpty() || port_.bytesAvailable() > 0)
         return;
+    // An answer paced by a UART would otherwise wake this wait at every byte.
     const WakeThreshold wakeWhenAllThere(port_.handle(), stillExpected);
     while (held_.isEmpty() && port_.bytesAvailable() == 0) {
         const auto left = deadline - Clock::now();
