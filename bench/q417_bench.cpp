@@ -81,11 +81,12 @@ void setMode(BoardWindow &bench, int mode)
 // Our read-data at 9600 baud, kept to compare with the peer.
 std::map<QString, Timed> ours;
 
-// The time of each press and its overhead over the floor: the later of the
-// pause and the answer's wire time.
-void addExchangeRows(const QString &name, int baud, int replyBytes, const Timed &t)
+// The later of the pause and the answer's wire time.
+double wireFloorMs(int replyBytes, int baud) { return std::max(50.0, replyBytes * 11.0 * 1000 / baud); }
+
+// The time of each press and its overhead over the floor.
+void addExchangeRows(const QString &name, int baud, double floorMs, const Timed &t)
 {
-    const double floorMs = std::max(50.0, replyBytes * 11.0 * 1000 / baud);
     std::vector<double> overhead;
     for (double w : t.wallMs)
         overhead.push_back(w - floorMs);
@@ -121,7 +122,7 @@ void exchangeTimes()
             if (e.mode >= 0)
                 setMode(bench, e.mode);
             const Timed t = press(bench, e.index, runs);
-            addExchangeRows(e.name, baud, e.replyBytes, t);
+            addExchangeRows(e.name, baud, wireFloorMs(e.replyBytes, baud), t);
             ours[QStringLiteral("%1 @%2").arg(e.name).arg(baud)] = t;
         }
         setMode(bench, 0);
@@ -171,11 +172,26 @@ void readDataWithTheViewOpen()
         bench.window.showChannelValues();
         QCoreApplication::processEvents();
         const Timed t = press(bench, Commands::ReadData, runs);
-        addExchangeRows(QStringLiteral("read data 512, view open"), baud, 513, t);
+        addExchangeRows(QStringLiteral("read data 512, view open"), baud, wireFloorMs(513, baud), t);
         add("CPU per press", QStringLiteral("read data 512 @%1, view closed").arg(baud),
             statsOf(ours[QStringLiteral("read data 512 @%1").arg(baud)].cpuMs), "ms");
         add("CPU per press", QStringLiteral("read data 512 @%1, view open").arg(baud), statsOf(t.cpuMs), "ms");
     }
+}
+
+// A board that no UART paces (USB-native, say) answers read data with its
+// start code at once and the other 512 bytes in one go 100 ms later: the
+// exchange ends when they are there, not when the wire could have carried
+// them at 11 bit times a byte (587.8 ms at 9600 baud).
+void answerInOneGo()
+{
+    std::printf("Read data, the answer's rest in one go 100 ms late (%d runs)\n", runs);
+    BoardWindow bench(0, {"--answer-gap", "100"});
+    bench.window.show();
+    giveHistory(bench);
+    bench.window.Command1_Click();
+    addExchangeRows(QStringLiteral("read data 512, rest 100 ms late"), 9600, 100,
+                    press(bench, Commands::ReadData, runs));
 }
 
 // q417-cmd doing the same exchanges from a script, timed by its own --timing
@@ -189,26 +205,27 @@ void scriptOverhead()
         const char *name;
         QStringList command;
         int baud;
-        int replyBytes; // 0: a silent board
-    } cases[] = {{"data", {"data", "1", "1"}, 9600, 2},
-                 {"data", {"data", "1", "1"}, 19200, 2},
-                 {"read data 512", {"read-data"}, 9600, 513},
-                 {"read data 512", {"read-data"}, 19200, 513},
-                 {"silent board", {"read-scene"}, 19200, 0}};
+        double floorMs;
+        QStringList boardOptions;
+        int times;
+    } cases[] = {{"data", {"data", "1", "1"}, 9600, wireFloorMs(2, 9600), {}, runs},
+                 {"data", {"data", "1", "1"}, 19200, wireFloorMs(2, 19200), {}, runs},
+                 {"read data 512", {"read-data"}, 9600, wireFloorMs(513, 9600), {}, runs},
+                 {"read data 512", {"read-data"}, 19200, wireFloorMs(513, 19200), {}, runs},
+                 {"read data 512, rest 100 ms late", {"read-data"}, 9600, 100, {"--answer-gap", "100"}, runs},
+                 {"silent board", {"read-scene"}, 19200, 1050, {"--no-reply"}, 5}};
     for (const auto &c : cases) {
-        BoardProcess board(c.replyBytes == 0 ? QStringList{"--no-reply"} : QStringList{});
+        BoardProcess board(c.boardOptions);
         QStringList arguments{"--port", board.device(), "--speed", c.baud == 19200 ? "1" : "0", "--timing"};
-        const int times = c.replyBytes == 0 ? 5 : runs;
-        for (int i = 0; i < times; ++i)
+        for (int i = 0; i < c.times; ++i)
             arguments += c.command;
         QProcess cmd;
         cmd.start(QStringLiteral(Q417_CMD_PATH), arguments);
         cmd.waitForFinished(120000);
-        const double floorMs = c.replyBytes == 0 ? 1050 : std::max(50.0, c.replyBytes * 11.0 * 1000 / c.baud);
         std::vector<double> overhead;
         for (const QByteArray &line : cmd.readAllStandardOutput().split('\n'))
             if (line.startsWith("time "))
-                overhead.push_back(line.split(' ').value(1).toDouble() - floorMs);
+                overhead.push_back(line.split(' ').value(1).toDouble() - c.floorMs);
         add("q417-cmd overhead", QStringLiteral("%1 @%2").arg(c.name).arg(c.baud), statsOf(overhead), "ms");
     }
 }
@@ -343,6 +360,7 @@ int main(int argc, char *argv[])
     const QString csvPath = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench.csv");
     exchangeTimes();
     readDataWithTheViewOpen();
+    answerInOneGo();
     scriptOverhead();
     logCost();
     memory();

@@ -18,6 +18,9 @@ const char *const usage =
     "  --link PATH         also make PATH a symbolic link to the device, removed at the\n"
     "                      end while it still points there\n"
     "  --fast              answer at once instead of 11 bit times per byte\n"
+    "  --answer-gap MS     send the first byte of an answer at once and the rest\n"
+    "                      MS milliseconds later in one write, as a board that no\n"
+    "                      UART paces\n"
     "faults:\n"
     "  --no-reply          never answer\n"
     "  --short-reply       leave out the last byte of every answer\n"
@@ -53,10 +56,10 @@ struct CountOption {
 };
 
 constexpr CountOption countOptions[] = {
-    {"--extra-bytes", &BoardOptions::extraBytes, 0},   {"--byte-delay", &BoardOptions::byteDelayMs, 0},
-    {"--flood", &BoardOptions::flood, 0},              {"--hangup-after", &BoardOptions::hangupAfter, 0},
-    {"--quit-after", &BoardOptions::quitAfter, 0},     {"--fault-frames", &BoardOptions::faultFrames, 0},
-    {"--fault-every", &BoardOptions::faultEvery, 1},
+    {"--answer-gap", &BoardOptions::answerGapMs, 1},   {"--extra-bytes", &BoardOptions::extraBytes, 0},
+    {"--byte-delay", &BoardOptions::byteDelayMs, 0},   {"--flood", &BoardOptions::flood, 0},
+    {"--hangup-after", &BoardOptions::hangupAfter, 0}, {"--quit-after", &BoardOptions::quitAfter, 0},
+    {"--fault-frames", &BoardOptions::faultFrames, 0}, {"--fault-every", &BoardOptions::faultEvery, 1},
 };
 
 constexpr long mostCount = 10'000'000;

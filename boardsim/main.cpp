@@ -132,10 +132,13 @@ private:
             reply.clear();
     }
 
-    // Paces the answer the way the real line would: 11 bit times per byte.
+    // Paces the answer the way the real line would, 11 bit times per byte,
+    // unless the options ask for another pace.
     bool send(const Bytes &reply, int baud, bool faulty)
     {
         const int byteDelayMs = faulty ? options_.byteDelayMs : 0;
+        if (byteDelayMs == 0 && options_.answerGapMs > 0)
+            return sendInTwo(reply);
         if (byteDelayMs == 0 && (options_.fast || baud <= 0))
             return line_.write(reply.data(), reply.size());
         const auto byteTime = std::chrono::nanoseconds(
@@ -148,6 +151,19 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // A board that no UART paces (USB-native, say) hands its answer over in
+    // chunks whenever it likes: here the first byte, then the rest at once.
+    bool sendInTwo(const Bytes &reply)
+    {
+        const auto restDue = Clock::now() + std::chrono::milliseconds(options_.answerGapMs);
+        if (!line_.write(reply.data(), 1))
+            return false;
+        if (reply.size() == 1)
+            return true;
+        std::this_thread::sleep_until(restDue);
+        return line_.write(reply.data() + 1, reply.size() - 1);
     }
 
     const BoardOptions &options_;

@@ -36,8 +36,10 @@ public:
     virtual QByteArray input() = 0;
 
     // Sleeps until input is waiting or the deadline has passed, whichever is
-    // first; `stillExpected` bytes are still to come, which a port may use to
-    // wake less often while they trickle in, never later than they can all be there.
+    // first, and returns within a millisecond of either. `stillExpected` bytes
+    // are still to come: a port may sleep on until that many are waiting
+    // rather than wake at each byte, but never past the moment they are there,
+    // however fast or slow they come.
     virtual void waitForInput(Deadline deadline, int stillExpected) = 0;
 
     // Looks whether the device behind the open port has gone (hung up or

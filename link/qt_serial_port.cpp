@@ -1,8 +1,10 @@
 #include "link/qt_serial_port.h"
 
+#include "link/clock_wait.h"
 #include "link/line_loss.h"
 #include "link/link_error.h"
 #include "link/low_latency.h"
+#include "link/wake_threshold.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -12,7 +14,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -166,10 +167,6 @@ void QtSerialPort::applySettings()
             port_.close();
         throw LinkError(LinkError::Kind::OpenFailed, device(), reason);
     }
-    // A start bit, the data bits, the parity bit and the stop bits, counted in halves.
-    const int stopHalves = s.stopBits == QSerialPort::OneAndHalfStop ? 3 : 2 * static_cast<int>(s.stopBits);
-    const int halfBits = 2 * (1 + s.dataBits + (s.parity == QSerialPort::NoParity ? 0 : 1)) + stopHalves;
-    byteTime_ = std::chrono::nanoseconds(halfBits * 500'000'000LL / s.baud);
 }
 
 void QtSerialPort::open()
@@ -232,8 +229,6 @@ void QtSerialPort::output(char c, Deadline giveUpAt)
     // While it waits to write, Qt reads what comes in; with its buffer full
     // it would stop waiting, so what is there is taken off first.
     held_ += port_.readAll();
-    inputSinceOutput_ = 0;
-    lastOutputAt_ = Clock::now();
     port_.write(&c, 1);
     while (port_.bytesToWrite() > 0) {
         clearError();
@@ -260,7 +255,6 @@ QByteArray QtSerialPort::input()
     // is the system asked for more.
     if (received.isEmpty())
         received = takeWaiting();
-    inputSinceOutput_ += static_cast<int>(received.size());
     return received;
 }
 
@@ -290,18 +284,8 @@ void QtSerialPort::waitForInput(Deadline deadline, int stillExpected)
     requireOpen();
     if (!held_.isEmpty() || port_.bytesAvailable() > 0)
         return;
-    // An answer that trickles in at the line's pace would wake this wait for
-    // every byte. No answer can be complete before the wire has carried it
-    // after the frame's last character, one character time a byte, so the
-    // wait sleeps until shortly before that and watches the line again for
-    // the last of it. (Counted from the frame, not from the last read: a read
-    // that came late must not push the wake-up past the answer's end.)
-    if (inputSinceOutput_ > 0 && stillExpected > 2) {
-        const auto restCanArrive = lastOutputAt_ + byteTime_ * (inputSinceOutput_ + stillExpected - 2);
-        std::this_thread::sleep_until(std::min(restCanArrive, deadline));
-        if (port_.waitForReadyRead(0) || Clock::now() > deadline)
-            return;
-    }
+    // An answer paced by a UART would otherwise wake this wait at every byte.
+    const WakeThreshold wakeWhenAllThere(port_.handle(), stillExpected);
     while (held_.isEmpty() && port_.bytesAvailable() == 0) {
         const auto left = deadline - Clock::now();
         // A wait may wake up to a thousandth of its length late (1 ms of the
@@ -309,7 +293,7 @@ void QtSerialPort::waitForInput(Deadline deadline, int stillExpected)
         // follow, and the last millisecond is slept on the clock.
         const auto slice = std::chrono::floor<std::chrono::milliseconds>(left - left / 256);
         if (slice.count() < 1) {
-            std::this_thread::sleep_until(deadline + std::chrono::microseconds(1));
+            sleepUntilPast(deadline);
             return;
         }
         clearError();

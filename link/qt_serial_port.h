@@ -46,9 +46,6 @@ private:
     QTimer idleCheck_;
     std::function<void(const LinkError &)> reportIdleLoss_;
     QByteArray held_; // input taken off Qt's buffer while a frame went out
-    std::chrono::nanoseconds byteTime_{}; // one character on the wire at the line's speed
-    std::chrono::steady_clock::time_point lastOutputAt_; // when the last character was handed over
-    int inputSinceOutput_ = 0;   // bytes that came after the last character went out
     bool lowLatency_ = false;
     CommPort commPort_;
     QString settings_ = QStringLiteral("9600,n,8,1");

@@ -1,10 +1,10 @@
 #include "link/serial_link.h"
 
+#include "link/clock_wait.h"
 #include "link/link_error.h"
 
 #include <algorithm>
 #include <limits>
-#include <thread>
 
 namespace DMX {
 
@@ -13,13 +13,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::chrono::microseconds sendPause = defaultSendPause;
-
-// Sleeps until the clock is strictly past the deadline.
-void pauseUntilAfter(Deadline deadline)
-{
-    while (Clock::now() <= deadline)
-        std::this_thread::sleep_until(deadline + std::chrono::microseconds(1));
-}
 
 } // namespace
 
@@ -49,7 +42,7 @@ void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port)
             throw LinkError(error.kind(), error.device(), error.reason() + separator + sent);
         }
     }
-    pauseUntilAfter(Clock::now() + sendPause);
+    sleepUntilPast(Clock::now() + sendPause);
 }
 
 void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped)

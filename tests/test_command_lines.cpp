@@ -76,13 +76,13 @@ private slots:
         row("q417-test, after X11 options", "q417-test",
             {"-display", ":99", "-geometry", "300x200", "-qwindowtitle", "bench", "--help"},
             "Usage: q417-test [Qt options]", tester);
-        const QStringList board{"\n  --link PATH ",      "\n  --fast ",           "\n  --no-reply ",
-                                "\n  --short-reply ",    "\n  --extra-bytes N ",  "\n  --byte-delay MS ",
-                                "\n  --flood N ",        "\n  --hangup-after N ", "\n  --quit-after N ",
-                                "\n  --fault-frames N ", "\n  --fault-every N ",  "\n  --stuck-channel N:V ",
-                                "\n  --stuck-bit N:B:L ", "\n  --alias N:M ",     "\n  --scene-stuck-bit B:L\n",
-                                "\n  --ignore-mode ",    "\n  -h, --help ",       "\n  --version ",
-                                "64 for a usage error"};
+        const QStringList board{"\n  --link PATH ",      "\n  --fast ",           "\n  --answer-gap MS ",
+                                "\n  --no-reply ",       "\n  --short-reply ",    "\n  --extra-bytes N ",
+                                "\n  --byte-delay MS ",  "\n  --flood N ",        "\n  --hangup-after N ",
+                                "\n  --quit-after N ",   "\n  --fault-frames N ", "\n  --fault-every N ",
+                                "\n  --stuck-channel N:V ", "\n  --stuck-bit N:B:L ", "\n  --alias N:M ",
+                                "\n  --scene-stuck-bit B:L\n", "\n  --ignore-mode ", "\n  -h, --help ",
+                                "\n  --version ",        "64 for a usage error"};
         row("q417-board --help", "q417-board", {"--help"}, "Usage: q417-board [options]", board);
         row("q417-board -h", "q417-board", {"-h"}, "Usage: q417-board [options]", board);
     }
@@ -133,6 +133,8 @@ private slots:
             "q417-board: --quit-after needs a whole number from 0 to 10000000" + boardHelp);
         row("q417-board, count too large", "q417-board", {"--byte-delay", "10000001"},
             "q417-board: --byte-delay needs a whole number from 0 to 10000000" + boardHelp);
+        row("q417-board, an answer without a gap", "q417-board", {"--answer-gap", "0"},
+            "q417-board: --answer-gap needs a whole number from 1 to 10000000" + boardHelp);
         row("q417-board, every 0th frame", "q417-board", {"--fault-every", "0"},
             "q417-board: --fault-every needs a whole number from 1 to 10000000" + boardHelp);
         row("q417-board, link without a path", "q417-board", {"--link"}, "q417-board: --link needs a path" + boardHelp);

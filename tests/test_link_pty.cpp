@@ -196,6 +196,30 @@ private slots:
         QVERIFY2(took > 1050ms && took < 1200ms, qPrintable(QString::number(took / 1ms)));
     }
 
+    void anAnswerEndsWhenItsLastByteComes_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("reply");
+        // 513 bytes take 586 ms on a line at 9600 baud, 2 bytes 2.3 ms.
+        QTest::newRow("read data") << bytesOf({4}) << QByteArray(513, '\0');
+        QTest::newRow("data") << bytesOf({1, 1, 44, 128}) << bytesOf({1, 128});
+    }
+    void anAnswerEndsWhenItsLastByteComes()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, reply);
+        // A board that no UART paces: the first byte at once, the rest in one
+        // go 100 ms later.
+        BoardProcess board({"--answer-gap", "100"});
+        QtSerialPort port;
+        DMX::openport(CommPort(board.device()), 0, port);
+        const auto start = std::chrono::steady_clock::now();
+        QCOMPARE(exchange(port, frame, static_cast<int>(reply.size())), reply);
+        const auto took = std::chrono::steady_clock::now() - start;
+        using namespace std::chrono_literals;
+        QVERIFY2(took >= 100ms && took < 400ms, qPrintable(QString::number(took / 1ms)));
+    }
+
     void openFailuresAreNamed()
     {
         QTemporaryDir dir;
