@@ -31,7 +31,7 @@ QString Step::text() const
 {
     if (verify)
         return QStringLiteral("verify");
-    return (QStringList{QLatin1String(command->word)} + arguments).join(u' ');
+    return (QStringList{QLatin1String(command->word)} + words).join(u' ');
 }
 
 QString usageText()
@@ -109,18 +109,19 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
             const auto answer = value(QStringLiteral("--channels"));
             if (!answer || !QStringList{"512", "256", "128"}.contains(*answer))
                 return UsageError{QStringLiteral("--channels must be 512, 256 or 128")};
-            options.channels = *answer;
+            options.channels = answer->toInt();
         } else if (word.startsWith(QStringLiteral("--"))) {
             return UsageError{QStringLiteral("unknown option %1").arg(word)};
         } else if (word == u"verify") {
-            options.steps.push_back(Step{&Commands::table[Commands::ReadData], {}, true});
+            options.steps.push_back(Step{.command = &Commands::table[Commands::ReadData], .verify = true});
         } else if (const Commands::Command *command = Commands::commandNamed(word)) {
-            Step step{command, {}};
+            Step step{.command = command};
             for (int n = Commands::fieldCount(*command); n > 0; --n) {
                 if (i + 1 >= words.size() || words[i + 1].startsWith(QStringLiteral("--")))
                     return UsageError{QStringLiteral("%1 needs %2").arg(word, argumentNames(*command))};
-                step.arguments << words[++i];
+                step.words << words[++i];
             }
+            step.parsed = Commands::parseArguments(*command, step.words);
             options.steps.push_back(step);
         } else {
             return UsageError{QStringLiteral("unknown command %1").arg(word)};

@@ -3,8 +3,8 @@
 // last sent to each, and the last read-data answer, so that the two can be
 // set side by side. The window's channel view and q417-cmd's verify share it.
 
-#include "link/channel_answer.h"
-#include "link/commands.h"
+#include "channel_answer.h"
+#include "commands.h"
 
 #include <map>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/comm_port.h"
+#include "comm_port.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "link/serial_link.h"
+#include "serial_link.h"
 
-#include "link/link_error.h"
+#include "link_error.h"
 
 #include <algorithm>
 #include <limits>
