@@ -50,7 +50,9 @@ QString usageText()
                "Usage: q417-cmd --port PORT [--speed 0|1] [--channels 512|256|128] [--timing] COMMAND [ARGS]...\n"
                "\n"
                "Runs commands on a Q-417 DMX interface board over its serial line, one exchange each, in\n"
-               "the order given, and prints the records the test window's traffic log would show.\n"
+               "the order given, and prints the records the test window's traffic log would show, then\n"
+               "\"scene N\" after read-scene and \"channel count N\" after read-channels when the answer\n"
+               "came whole.\n"
                "\n"
                "Options:\n"
                "  --port PORT           the N-th serial port (1 is /dev/ttyS0), or a device path\n"
@@ -71,6 +73,8 @@ QString usageText()
                          "  3    the port could not be opened, or was lost (later commands did not run)\n"
                          "  4    verify found a channel sent that was not read back as sent\n"
                          "  64   a usage error or a refused argument; nothing was sent\n"
+                         "  74   standard output could not be written (the commands after it did not run);\n"
+                         "       it comes before every other status\n"
                          "  130  interrupted with Ctrl+C, after the exchange under way\n"
                          "When several apply, 3 comes before 2, and 2 before 4.\n");
 }
