@@ -228,7 +228,8 @@ void Main::Command2_Click(int index)
 // Also from a short answer: what did not come shows as 0.
 void Main::showReadBack(const Commands::Exchange &exchange)
 {
-    const bool answered = exchange.outcome == Commands::Outcome::Complete || exchange.outcome == Commands::Outcome::Short;
+    const bool answered =
+        exchange.outcome == Commands::Outcome::Complete || exchange.outcome == Commands::Outcome::Short;
     if (const auto value = exchange.readBack(); value && answered)
         setLabelCaption(exchange.command->readBack->label, QString::number(*value));
 }

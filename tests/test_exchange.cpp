@@ -237,7 +237,8 @@ private slots:
         const Exchange e = bench.run(Commands::Data, {1, 1});
         QCOMPARE(e.outcome, Outcome::Lost);
         QVERIFY(!e.frameWentOut);
-        QCOMPARE(e.failure, QStringLiteral("Port /dev/ttyUSB0 was lost (the device hung up; only 2 of 4 bytes went out)"));
+        QCOMPARE(e.failure,
+                 QStringLiteral("Port /dev/ttyUSB0 was lost (the device hung up; only 2 of 4 bytes went out)"));
         QCOMPARE(bench.sink.lines, (QStringList{"Send 4 bytes", "1 0 1 1 ", line}));
     }
 
@@ -285,7 +286,8 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(QList<int>, numbers);
         QFETCH(QString, refusal);
-        const Commands::ParsedArguments parsed = Commands::parseArguments(table[static_cast<std::size_t>(index)], texts);
+        const Commands::ParsedArguments parsed =
+            Commands::parseArguments(table[static_cast<std::size_t>(index)], texts);
         QCOMPARE(parsed.refusal.value_or(QString()), refusal);
         QList<int> got;
         for (const Argument &a : parsed.arguments)
