@@ -31,7 +31,7 @@ QString Step::text() const
 {
     if (verify)
         return QStringLiteral("verify");
-    return (QStringList{QLatin1String(command->word)} + arguments).join(u' ');
+    return (QStringList{QLatin1String(command->word)} + words).join(u' ');
 }
 
 QString usageText()
@@ -50,7 +50,9 @@ QString usageText()
                "Usage: q417-cmd --port PORT [--speed 0|1] [--channels 512|256|128] [--timing] COMMAND [ARGS]...\n"
                "\n"
                "Runs commands on a Q-417 DMX interface board over its serial line, one exchange each, in\n"
-               "the order given, and prints the records the test window's traffic log would show.\n"
+               "the order given, and prints the records the test window's traffic log would show, then\n"
+               "\"scene N\" after read-scene and \"channel count N\" after read-channels when the answer\n"
+               "came whole.\n"
                "\n"
                "Options:\n"
                "  --port PORT           the N-th serial port (1 is /dev/ttyS0), or a device path\n"
@@ -71,6 +73,8 @@ QString usageText()
                          "  3    the port could not be opened, or was lost (later commands did not run)\n"
                          "  4    verify found a channel sent that was not read back as sent\n"
                          "  64   a usage error or a refused argument; nothing was sent\n"
+                         "  74   standard output could not be written (the commands after it did not run);\n"
+                         "       it comes before every other status\n"
                          "  130  interrupted with Ctrl+C, after the exchange under way\n"
                          "When several apply, 3 comes before 2, and 2 before 4.\n");
 }
@@ -109,18 +113,19 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
             const auto answer = value(QStringLiteral("--channels"));
             if (!answer || !QStringList{"512", "256", "128"}.contains(*answer))
                 return UsageError{QStringLiteral("--channels must be 512, 256 or 128")};
-            options.channels = *answer;
+            options.channels = answer->toInt();
         } else if (word.startsWith(QStringLiteral("--"))) {
             return UsageError{QStringLiteral("unknown option %1").arg(word)};
         } else if (word == u"verify") {
-            options.steps.push_back(Step{&Commands::table[Commands::ReadData], {}, true});
+            options.steps.push_back(Step{.command = &Commands::table[Commands::ReadData], .verify = true});
         } else if (const Commands::Command *command = Commands::commandNamed(word)) {
-            Step step{command, {}};
+            Step step{.command = command};
             for (int n = Commands::fieldCount(*command); n > 0; --n) {
                 if (i + 1 >= words.size() || words[i + 1].startsWith(QStringLiteral("--")))
                     return UsageError{QStringLiteral("%1 needs %2").arg(word, argumentNames(*command))};
-                step.arguments << words[++i];
+                step.words << words[++i];
             }
+            step.parsed = Commands::parseArguments(*command, step.words);
             options.steps.push_back(step);
         } else {
             return UsageError{QStringLiteral("unknown command %1").arg(word)};

@@ -4,6 +4,7 @@
 
 #include "link/comm_port.h"
 #include "link/command_table.h"
+#include "link/session.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,8 +14,9 @@
 #include <vector>
 
 struct Step {
-    const Commands::Command *command;
-    QStringList arguments;             // one per field of the command
+    const Commands::Command *command = nullptr;
+    QStringList words{};               // its arguments as given, one per field of the command
+    Commands::ParsedArguments parsed{}; // the same, read as numbers
     bool verify = false;               // a read-data whose answer is checked against the data sent
     QString text() const;              // "data 300 128", for messages
 };
@@ -22,7 +24,7 @@ struct Step {
 struct CmdOptions {
     CommPort port;
     std::int16_t speed = 0;
-    QString channels = QStringLiteral("512");
+    int channels = Commands::Session::startingChannelCount;
     bool timing = false;
     std::vector<Step> steps;
 };
@@ -39,7 +41,8 @@ using ParsedCommandLine = std::variant<CmdOptions, ShowText, UsageError>;
 
 // Reads the words after the program's name. Options start with "--" and may
 // stand anywhere; every other word is a command or one of its arguments, so
-// negative numbers need no quoting.
+// negative numbers need no quoting. An argument its field refuses is no usage
+// error: the step carries the refusal.
 ParsedCommandLine parseCommandLine(const QStringList &words);
 
 QString usageText();

@@ -4,7 +4,7 @@
 
 #include "cmd/cmd_options.h"
 #include "cmd/interruption.h"
-#include "cmd/script_fields.h"
+#include "cmd/script_output.h"
 #include "cmd/verification.h"
 #include "link/channel_session.h"
 #include "link/commands.h"
@@ -26,6 +26,7 @@ enum ExitStatus {
     portFailed = 3,
     channelsDiffer = 4,
     usageError = 64,
+    outputFailed = 74,
     interrupted = 130,
 };
 
@@ -53,10 +54,8 @@ QString timingLine(const Commands::Exchange &exchange, std::int16_t speed)
 // one leaves the board untouched.
 bool argumentsAccepted(const CmdOptions &options)
 {
-    ScriptFields scratch(options.channels, stdout);
     for (const Step &step : options.steps) {
-        scratch.takeArguments(*step.command, step.arguments);
-        if (const auto refused = Commands::refusal(*step.command, scratch)) {
+        if (const auto &refused = step.parsed.refusal) {
             complain(QStringLiteral("%1: %2; nothing was sent").arg(step.text(), *refused));
             return false;
         }
@@ -64,7 +63,7 @@ bool argumentsAccepted(const CmdOptions &options)
     return true;
 }
 
-int run(const CmdOptions &options)
+int run(const CmdOptions &options, ScriptOutput &out)
 {
     if (!argumentsAccepted(options))
         return usageError;
@@ -75,30 +74,48 @@ int run(const CmdOptions &options)
         complain(error.message());
         return portFailed;
     }
-    ScriptFields fields(options.channels, stdout);
+    Commands::Session session(options.channels);
     ChannelSession channels;
     int status = allComplete;
     for (const Step &step : options.steps) {
+        // Nothing more is sent once what came back can no longer be told.
+        if (out.failed())
+            return outputFailed;
         if (Interruption::requested())
             return interrupted;
-        fields.takeArguments(*step.command, step.arguments);
-        const Commands::Exchange exchange = Commands::runcommand(step.command->index, fields, port);
+        const Commands::Exchange exchange =
+            Commands::exchange(*step.command, step.parsed.arguments, session, out, port);
         if (exchange.outcome == Commands::Outcome::Lost) {
             complain(QStringLiteral("%1: %2; the commands after it did not run").arg(step.text(), exchange.failure));
             return portFailed;
         }
         channels.take(exchange);
-        if (const auto &readBack = step.command->readBack)
-            fields.print(QLatin1String(readBack->name) + u' ' + fields.labelCaption(readBack->label));
+        // A value made up of bytes that never came is no reading at all.
+        if (const auto value = exchange.readBack(); value && exchange.outcome == Commands::Outcome::Complete)
+            out.print(QLatin1String(step.command->readBack->name) + u' ' + QString::number(*value));
         // A short answer outranks a mismatch: it says the check itself was cut short.
-        if (step.verify && !printVerification(channels, fields) && status == allComplete)
+        if (step.verify && !printVerification(channels, out) && status == allComplete)
             status = channelsDiffer;
         if (options.timing)
-            fields.print(timingLine(exchange, options.speed));
+            out.print(timingLine(exchange, options.speed));
         if (exchange.outcome == Commands::Outcome::Short)
             status = answerShort;
     }
     return Interruption::requested() ? interrupted : status;
+}
+
+int runAndTell(const ParsedCommandLine &parsed, ScriptOutput &out)
+{
+    if (const auto *shown = std::get_if<ShowText>(&parsed)) {
+        out.write(shown->text);
+        return allComplete;
+    }
+    if (const auto *error = std::get_if<UsageError>(&parsed)) {
+        complain(error->message + QStringLiteral(" (see q417-cmd --help)"));
+        return usageError;
+    }
+    Interruption::install();
+    return run(std::get<CmdOptions>(parsed), out);
 }
 
 } // namespace
@@ -107,15 +124,12 @@ int main(int argc, char *argv[])
 {
     // QSerialPort watches its line through the application's event machinery.
     QCoreApplication app(argc, argv);
-    const ParsedCommandLine parsed = parseCommandLine(QCoreApplication::arguments().mid(1));
-    if (const auto *shown = std::get_if<ShowText>(&parsed)) {
-        std::fputs(shown->text.toLocal8Bit().constData(), stdout);
-        return 0;
+    ScriptOutput out(stdout);
+    const int status = runAndTell(parseCommandLine(QCoreApplication::arguments().mid(1)), out);
+    out.finish();
+    if (out.failed()) {
+        complain(QStringLiteral("cannot write to standard output: %1").arg(out.failure()));
+        return outputFailed;
     }
-    if (const auto *error = std::get_if<UsageError>(&parsed)) {
-        complain(error->message + QStringLiteral(" (see q417-cmd --help)"));
-        return usageError;
-    }
-    Interruption::install();
-    return run(std::get<CmdOptions>(parsed));
+    return status;
 }

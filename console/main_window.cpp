@@ -89,12 +89,17 @@ Main::Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> po
     for (int i = 0; i < static_cast<int>(Command2.size()); ++i)
         connect(Command2[i], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
 
-    MSComm1->whenLostWhileIdle([this](const LinkError &loss) { logline(Commands::lostLine(loss)); });
+    MSComm1->whenLostWhileIdle(
+        [this](const LinkError &loss) { logline(Commands::idleLossLine(loss, remedyForLoss())); });
 
     applyTabOrder();
     resize(toPixels({0, 0, clientWidthTwips, clientHeightTwips}).size());
 
-    setLabelCaption(Commands::channelCountLabel, QStringLiteral("512"));
+    const auto showChannelCount = [this](int channels) {
+        setLabelCaption(Commands::channelCountLabel, QString::number(channels));
+    };
+    session_.whenChannelCountSet(showChannelCount);
+    showChannelCount(session_.channelCount());
     Command1->setFocus();
 }
 
@@ -153,12 +158,14 @@ void Main::applyTabOrder()
         QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
-QString Main::entryText(int fieldNumber) const
+QStringList Main::entryTexts(const Commands::Command &command) const
 {
-    const QLineEdit *fields[] = {Text1, Text2, Text3, Text4};
-    if (fieldNumber < 1 || fieldNumber > 4)
-        return {};
-    return fields[fieldNumber - 1]->text();
+    const QLineEdit *entries[] = {Text1, Text2, Text3, Text4};
+    QStringList texts;
+    for (const Commands::Field *field : command.fields)
+        if (field)
+            texts << entries[field->entry - 1]->text();
+    return texts;
 }
 
 QString Main::labelCaption(int index) const
@@ -185,6 +192,8 @@ void Main::logline(const QString &line)
     Text5->logline(line);
 }
 
+QString Main::remedyForLoss() const { return QStringLiteral("press open to reopen the port"); }
+
 void Main::Command1_Click()
 {
     try {
@@ -196,10 +205,31 @@ void Main::Command1_Click()
 
 void Main::Command2_Click(int index)
 {
-    const Commands::Exchange exchange = Commands::runcommand(index, *this, *MSComm1);
+    if (index < 0 || index >= Commands::count)
+        return;
+    const Commands::Command &command = Commands::table[static_cast<std::size_t>(index)];
+    // A closed port is said first, whatever the entries hold.
+    if (!Commands::portReady(*MSComm1, *this))
+        return;
+    const Commands::ParsedArguments entered = Commands::parseArguments(command, entryTexts(command));
+    if (entered.refusal) {
+        logline(Commands::notSentLine(*entered.refusal));
+        return;
+    }
+    const Commands::Exchange exchange = Commands::exchange(command, entered.arguments, session_, *this, *MSComm1);
+    showReadBack(exchange);
     // Only now that the exchange has ended, so that its timing stays as it was.
     if (channels_.take(exchange) && channelView_)
         channelView_->showLatest();
+}
+
+// Also from a short answer: what did not come shows as 0.
+void Main::showReadBack(const Commands::Exchange &exchange)
+{
+    const bool answered =
+        exchange.outcome == Commands::Outcome::Complete || exchange.outcome == Commands::Outcome::Short;
+    if (const auto value = exchange.readBack(); value && answered)
+        setLabelCaption(exchange.command->readBack->label, QString::number(*value));
 }
 
 void Main::Command3_Click()

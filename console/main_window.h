@@ -1,11 +1,13 @@
 #pragma once
 
 #include "console/dialogs.h"
-#include "link/command_table.h"
-#include "link/comm_port.h"
 #include "link/channel_session.h"
-#include "link/console_fields.h"
+#include "link/command_table.h"
+#include "link/commands.h"
+#include "link/comm_port.h"
 #include "link/port_object.h"
+#include "link/session.h"
+#include "link/traffic_sink.h"
 
 #include <QWidget>
 
@@ -20,7 +22,7 @@ class TrafficLog;
 
 // The one window: the buttons that open the port and run the commands, the
 // entry fields they read, the labels they set and the traffic log.
-class Main final : public QWidget, public ConsoleFields {
+class Main final : public QWidget, public TrafficSink {
     Q_OBJECT
 public:
     // Client area in twips; the controls are laid out in twips too.
@@ -33,14 +35,18 @@ public:
     const CommPort commport;
     const std::int16_t speed;
 
-    // ConsoleFields
-    QString entryText(int fieldNumber) const override;
-    QString labelCaption(int index) const override;
-    void setLabelCaption(int index, const QString &caption) override;
+    QString labelCaption(int index) const;
+    void setLabelCaption(int index, const QString &caption);
+
+    // TrafficSink: the traffic log.
     void cprint(const QString &t, ConstByteSpan s, ByteCount n) override;
     void logline(const QString &line) override;
+    QString remedyForLoss() const override;
 
     PortObject &port() { return *MSComm1; }
+    // What the exchanges carry from one to the next; Label1 index 5 shows its
+    // channel count.
+    Commands::Session &session() { return session_; }
 
     // Button actions, also reachable by their access keys.
     void Command1_Click();
@@ -59,20 +65,24 @@ private:
     QLineEdit *addEntry(const char *name, const QString &text, const Commands::Field &field, QRect twips);
     QRect toPixels(QRect twips) const;
     void applyTabOrder();
+    // The texts of the entry fields the command takes, in frame order.
+    QStringList entryTexts(const Commands::Command &command) const;
+    void showReadBack(const Commands::Exchange &exchange);
 
     std::unique_ptr<PortObject> MSComm1;
     Dialogs &dialogs_;
 
     QPushButton *Command1 = nullptr;
-    std::array<QPushButton *, 6> Command2{};
+    std::array<QPushButton *, Commands::table.size()> Command2{};
     QPushButton *Command3 = nullptr;
-    std::array<QLabel *, 8> Label1{};
+    std::array<QLabel *, Commands::labelCount> Label1{};
     QLineEdit *Text1 = nullptr;
     QLineEdit *Text2 = nullptr;
     QLineEdit *Text3 = nullptr;
     QLineEdit *Text4 = nullptr;
     TrafficLog *Text5 = nullptr;
 
+    Commands::Session session_;
     ChannelSession channels_;
     // Made when first asked for; destroyed before the session it shows.
     std::unique_ptr<ChannelView> channelView_;

@@ -1,4 +1,4 @@
-#include "link/board_test_diagnosis.h"
+#include "board_test_diagnosis.h"
 
 #include <algorithm>
 

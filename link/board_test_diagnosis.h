@@ -3,7 +3,7 @@
 // channel or scene value that came back wrong, naming the cause where the
 // evidence points to exactly one.
 
-#include "link/board_test_patterns.h"
+#include "board_test_patterns.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "link/board_test_patterns.h"
+#include "board_test_patterns.h"
 
 #include <algorithm>
 #include <functional>

@@ -2,7 +2,7 @@
 // What the board test writes and where: the scene check's values, the
 // channel memory patterns and the channels a quick test reads.
 
-#include "link/byte_buffer.h"
+#include "byte_buffer.h"
 
 #include <QString>
 

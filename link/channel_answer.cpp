@@ -1,4 +1,4 @@
-#include "link/channel_answer.h"
+#include "channel_answer.h"
 
 #include <algorithm>
 

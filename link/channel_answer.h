@@ -3,7 +3,7 @@
 // code and reply byte i the value of channel i, for as many channels as the
 // exchange asked for.
 
-#include "link/commands.h"
+#include "commands.h"
 
 #include <QDateTime>
 

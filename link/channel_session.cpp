@@ -1,4 +1,4 @@
-#include "link/channel_session.h"
+#include "channel_session.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // the board has not been asked about yet. The window's channel view and
 // q417-cmd's verify share it.
 
-#include "link/channel_answer.h"
-#include "link/commands.h"
+#include "channel_answer.h"
+#include "commands.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "link/clock_wait.h"
+#include "clock_wait.h"
 
 #include <thread>
 

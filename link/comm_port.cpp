@@ -1,6 +1,7 @@
-#include "link/comm_port.h"
+#include "comm_port.h"
 
-#include "link/entry_number.h"
+#include "entry_number.h"
+#include "serial_device.h"
 
 std::optional<CommPort> CommPort::fromAnswer(const QString &answer)
 {
@@ -16,24 +17,10 @@ std::optional<CommPort> CommPort::fromAnswer(const QString &answer)
 
 QString CommPort::devicePath() const
 {
-    if (const auto *device = std::get_if<QString>(&value_)) {
-#ifdef Q_OS_WIN
-        return *device;
-#else
-        // A name without a folder is looked up in /dev, as QSerialPort does.
-        const bool hasFolder = device->startsWith(u'/') || device->startsWith(QStringLiteral("./"))
-            || device->startsWith(QStringLiteral("../"));
-        return hasFolder ? *device : QStringLiteral("/dev/") + *device;
-#endif
-    }
+    if (const auto *device = std::get_if<QString>(&value_))
+        return namedDevice(*device);
     const int n = std::get<std::int16_t>(value_);
-    if (n < 1)
-        return {};
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(n);
-#else
-    return QStringLiteral("/dev/ttyS%1").arg(n - 1);
-#endif
+    return n < 1 ? QString() : numberedPortDevice(n);
 }
 
 QString CommPort::toString() const

@@ -1,8 +1,6 @@
-#include "link/command_table.h"
+#include "command_table.h"
 
-#include "link/entry_number.h"
-
-#include <algorithm>
+#include "entry_number.h"
 
 namespace Commands {
 
@@ -12,22 +10,22 @@ FrameBytes channelBytes(std::int16_t channel) { return {{channelHighByte(channel
 
 FrameBytes lowByte(std::int16_t number) { return {{static_cast<ByteValue>(number & 255)}, 1}; }
 
-void setChannelCountFromMode(ConsoleFields &fields)
+void setChannelCountFromMode(const Arguments &arguments, Session &session)
 {
-    const auto mode = decimalValue(fields.entryText(modeField.entry));
-    if (!mode)
+    if (arguments.empty())
         return;
-    if (*mode == 0)
-        fields.setLabelCaption(channelCountLabel, QStringLiteral("512"));
-    if (*mode == 1)
-        fields.setLabelCaption(channelCountLabel, QStringLiteral("256"));
-    if (*mode == 2)
-        fields.setLabelCaption(channelCountLabel, QStringLiteral("128"));
+    const double mode = arguments[0].value;
+    if (mode == 0)
+        session.setChannelCount(512);
+    if (mode == 1)
+        session.setChannelCount(256);
+    if (mode == 2)
+        session.setChannelCount(128);
 }
 
-QString sceneNumber(const ReplyBuffer &reply) { return QString::number(reply[0]); }
+int sceneNumber(const ReplyBuffer &reply) { return reply[0]; }
 
-QString channelCountRead(const ReplyBuffer &reply) { return QString::number(reply[1] * 256 + reply[0]); }
+int channelCountRead(const ReplyBuffer &reply) { return reply[1] * 256 + reply[0]; }
 
 const Command *commandNamed(QStringView word)
 {
@@ -40,6 +38,30 @@ int fieldCount(const Command &command)
 {
     return static_cast<int>(std::count_if(command.fields.begin(), command.fields.end(),
                                           [](const Field *f) { return f != nullptr; }));
+}
+
+QString refusalOf(const Field &field)
+{
+    return QStringLiteral("%1 must be a number from %2 to 32767").arg(QLatin1String(field.name)).arg(field.lowest);
+}
+
+ParsedArguments parseArguments(const Command &command, const QStringList &texts)
+{
+    ParsedArguments parsed;
+    qsizetype next = 0;
+    for (const Field *field : command.fields) {
+        if (!field)
+            continue;
+        const QString text = texts.value(next++);
+        const auto number = roundedNumber16(text);
+        const auto value = decimalValue(text);
+        if (!number || !value || *number < field->lowest) {
+            parsed.refusal = refusalOf(*field);
+            return parsed;
+        }
+        parsed.arguments.emplace_back(*number, *value);
+    }
+    return parsed;
 }
 
 } // namespace Commands

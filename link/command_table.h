@@ -3,12 +3,15 @@
 // numbers it carries, how long the answer is, and what of the answer is shown.
 // The window's buttons and q417-cmd's command words both come from here.
 
-#include "link/byte_buffer.h"
-#include "link/console_fields.h"
+#include "argument.h"
+#include "byte_buffer.h"
+#include "session.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -22,7 +25,7 @@ inline constexpr std::size_t sendEntries = 5;
 inline constexpr std::size_t receiveEntries = 2001;
 using ReplyBuffer = ByteBuffer<receiveEntries>;
 
-// Label1 members the commands use.
+// Label1 members the window shows the commands' results in.
 inline constexpr int channelCountLabel = 5;
 inline constexpr int sceneReadLabel = 6;
 inline constexpr int channelsReadLabel = 7;
@@ -43,19 +46,19 @@ struct Field {
     FrameBytes (*frameBytes)(std::int16_t number);
 };
 
-// What the answer's length is: a fixed count, or the channel count that the
-// window shows beside "Read", plus one for the start code.
+// What the answer's length is: a fixed count, or the session's channel
+// count plus one for the start code.
 struct ReplyLength {
     ByteCount fixed = 0;
     bool channelCountPlusOne = false;
 };
 
-// A value read back: the label it is shown in, what q417-cmd calls it, and
-// how it is made from the answer.
+// A value read back: the label the window shows it in, what q417-cmd calls
+// it, and how it is made from the answer.
 struct ReadBack {
     int label;
     const char *name;
-    QString (*value)(const ReplyBuffer &reply);
+    int (*value)(const ReplyBuffer &reply);
 };
 
 struct Command {
@@ -64,10 +67,11 @@ struct Command {
     const char *caption;   // the button: "&read data"
     const char *summary;   // what it does, for q417-cmd's help
     ByteValue commandByte;
-    std::array<const Field *, 2> fields; // in frame order; unused ones are null
-    ReplyLength reply;
-    std::optional<ReadBack> readBack;
-    void (*beforeSending)(ConsoleFields &fields); // or null
+    std::array<const Field *, 2> fields{}; // in frame order; unused ones are null
+    ReplyLength reply{};
+    std::optional<ReadBack> readBack{};
+    // Before anything is sent, and whatever the board then answers.
+    void (*beforeSending)(const Arguments &arguments, Session &session) = nullptr;
 };
 
 // The channel number goes out high byte first; the high byte is the quotient
@@ -76,37 +80,76 @@ ByteValue channelHighByte(std::int16_t channel);
 FrameBytes channelBytes(std::int16_t channel);
 FrameBytes lowByte(std::int16_t number);
 
-// The channels command sets the channel count from the mode typed, before
-// anything is sent and whatever the board then answers. The mode is compared
-// as a real number, so 0.4 matches no mode and leaves the count as it was.
-void setChannelCountFromMode(ConsoleFields &fields);
+// The channels command sets the session's channel count from the mode. The
+// mode is compared as a real number, so 0.4 matches no mode and leaves the
+// count as it was.
+void setChannelCountFromMode(const Arguments &arguments, Session &session);
 
-QString sceneNumber(const ReplyBuffer &reply);
+int sceneNumber(const ReplyBuffer &reply);
 // Low byte first, and unsigned: a count of 32768 or more is still a count.
-QString channelCountRead(const ReplyBuffer &reply);
+int channelCountRead(const ReplyBuffer &reply);
 
 inline constexpr Field channelField{1, "Channel", "CHANNEL", -255, channelBytes};
 inline constexpr Field valueField{2, "Value", "VALUE", -32768, lowByte};
 inline constexpr Field modeField{3, "Channel-count mode", "MODE", -32768, lowByte};
 inline constexpr Field sceneField{4, "Scene", "SCENE", -32768, lowByte};
 
-inline const std::array<Command, count> table{{
-    {Data, "data", "&data", "set one channel's value", 1, {&channelField, &valueField}, {2}, std::nullopt, nullptr},
-    {Channels, "channels", "&channels", "choose the channel count: 0 = 512, 1 = 256, 2 = 128", 2, {&modeField}, {1},
-     std::nullopt, setChannelCountFromMode},
-    {Scene, "scene", "&scene", "select a scene", 3, {&sceneField}, {1}, std::nullopt, nullptr},
-    {ReadData, "read-data", "&read data", "read the start code and every channel's value", 4, {}, {0, true},
-     std::nullopt, nullptr},
-    {ReadScene, "read-scene", "r&ead scene no.", "read the scene number", 5, {}, {1},
-     ReadBack{sceneReadLabel, "scene", sceneNumber}, nullptr},
-    {ReadChannels, "read-channels", "re&ad channels", "read the channel count", 6, {}, {2},
-     ReadBack{channelsReadLabel, "channel count", channelCountRead}, nullptr},
+inline constexpr std::array<Command, count> table{{
+    {.index = Data, .word = "data", .caption = "&data", .summary = "set one channel's value", .commandByte = 1,
+     .fields = {&channelField, &valueField}, .reply = {.fixed = 2}},
+    {.index = Channels, .word = "channels", .caption = "&channels",
+     .summary = "choose the channel count: 0 = 512, 1 = 256, 2 = 128", .commandByte = 2, .fields = {&modeField},
+     .reply = {.fixed = 1}, .beforeSending = setChannelCountFromMode},
+    {.index = Scene, .word = "scene", .caption = "&scene", .summary = "select a scene", .commandByte = 3,
+     .fields = {&sceneField}, .reply = {.fixed = 1}},
+    {.index = ReadData, .word = "read-data", .caption = "&read data",
+     .summary = "read the start code and every channel's value", .commandByte = 4,
+     .reply = {.channelCountPlusOne = true}},
+    {.index = ReadScene, .word = "read-scene", .caption = "r&ead scene no.", .summary = "read the scene number",
+     .commandByte = 5, .reply = {.fixed = 1},
+     .readBack = ReadBack{.label = sceneReadLabel, .name = "scene", .value = sceneNumber}},
+    {.index = ReadChannels, .word = "read-channels", .caption = "re&ad channels", .summary = "read the channel count",
+     .commandByte = 6, .reply = {.fixed = 2},
+     .readBack = ReadBack{.label = channelsReadLabel, .name = "channel count", .value = channelCountRead}},
 }};
+
+constexpr bool rowsSitAtTheirIndex()
+{
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (table[i].index != static_cast<int>(i))
+            return false;
+    return true;
+}
+static_assert(rowsSitAtTheirIndex(), "a command's row must sit at its index: the window's buttons are numbered so");
+
+// Label1 members up to the last one a command sets.
+constexpr int labelsUsed()
+{
+    int last = channelCountLabel;
+    for (const Command &command : table)
+        if (command.readBack)
+            last = std::max(last, command.readBack->label);
+    return last + 1;
+}
+inline constexpr int labelCount = labelsUsed();
 
 // The command with this word, or null.
 const Command *commandNamed(QStringView word);
 
 // How many numbers the command's frame carries.
 int fieldCount(const Command &command);
+
+// Why a field cannot take what was given: "Channel must be a number from
+// -255 to 32767".
+QString refusalOf(const Field &field);
+
+// The numbers given for a command's fields, in frame order, each read as the
+// window's entry fields read it (decimal, a fraction rounded with halves to
+// even). The first one its field cannot take gives that field's refusal.
+struct ParsedArguments {
+    Arguments arguments;            // complete when nothing was refused
+    std::optional<QString> refusal;
+};
+ParsedArguments parseArguments(const Command &command, const QStringList &texts);
 
 } // namespace Commands

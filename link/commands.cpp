@@ -1,8 +1,6 @@
-#include "link/commands.h"
+#include "commands.h"
 
-#include "link/entry_number.h"
-#include "link/link_error.h"
-#include "link/serial_link.h"
+#include "serial_link.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,47 +12,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The channel count the read-data command expects, as the label shows it.
-ByteCount channelCountShown(const ConsoleFields &fields)
+ByteCount replyLength(const Command &command, const Session &session)
 {
-    const auto shown = wholeNumber16(fields.labelCaption(channelCountLabel));
-    const int channels = shown && *shown > 0 ? *shown : 512;
-    return static_cast<ByteCount>(std::min<int>(channels + 1, receiveEntries));
+    if (!command.reply.channelCountPlusOne)
+        return command.reply.fixed;
+    return static_cast<ByteCount>(std::clamp<int>(session.channelCount() + 1, 1, receiveEntries));
 }
 
-QString refusalOf(const Field &field)
-{
-    return QStringLiteral("%1 must be a number from %2 to 32767").arg(QLatin1String(field.name)).arg(field.lowest);
-}
-
-std::optional<std::int16_t> numberIn(const Field &field, const ConsoleFields &fields)
-{
-    const auto number = roundedNumber16(fields.entryText(field.entry));
-    if (!number || *number < field.lowest)
-        return std::nullopt;
-    return number;
-}
-
-// The frame, with the fields read in frame order; call only when refusal()
+// The frame, with the arguments in frame order; call only when refusal()
 // found nothing.
-void buildFrame(const Command &command, const ConsoleFields &fields, Exchange &exchange)
+void buildFrame(const Command &command, const Arguments &arguments, Exchange &exchange)
 {
     exchange.frame[0] = command.commandByte;
     int at = 1;
+    auto argument = arguments.begin();
     for (const Field *field : command.fields) {
         if (!field)
             continue;
-        const FrameBytes bytes = field->frameBytes(*numberIn(*field, fields));
+        const FrameBytes bytes = field->frameBytes((argument++)->number);
         for (int i = 0; i < bytes.count; ++i)
             exchange.frame[static_cast<std::size_t>(at++)] = bytes.bytes[static_cast<std::size_t>(i)];
     }
     exchange.sent = static_cast<ByteCount>(at);
-    exchange.expected = command.reply.channelCountPlusOne ? channelCountShown(fields) : command.reply.fixed;
 }
 
 // Bytes of an earlier reply that came after its window are shown like any
 // other bytes received, and kept out of this exchange's answer.
-void logLateBytes(ConsoleFields &fields, const QByteArray &late)
+void logLateBytes(TrafficSink &sink, const QByteArray &late)
 {
     constexpr qsizetype mostInOneRecord = std::numeric_limits<ByteCount>::max();
     for (qsizetype from = 0; from < late.size(); from += mostInOneRecord) {
@@ -62,79 +46,109 @@ void logLateBytes(ConsoleFields &fields, const QByteArray &late)
         std::vector<ByteValue> values(static_cast<std::size_t>(n));
         for (qsizetype i = 0; i < n; ++i)
             values[static_cast<std::size_t>(i)] = static_cast<unsigned char>(late[from + i]);
-        fields.cprint(QStringLiteral("Late"), values, static_cast<ByteCount>(n));
+        sink.cprint(QStringLiteral("Late"), values, static_cast<ByteCount>(n));
     }
+}
+
+QString withRemedy(const QString &line, const LinkError &error, const QString &remedy)
+{
+    if (error.kind() != LinkError::Kind::DeviceLost || remedy.isEmpty())
+        return line;
+    return line + QStringLiteral("; ") + remedy;
 }
 
 } // namespace
 
-QString lostLine(const LinkError &error)
+std::optional<int> Exchange::readBack() const
 {
-    if (error.kind() == LinkError::Kind::DeviceLost)
-        return error.message() + QStringLiteral(": exchange stopped; press open to reopen the port");
-    return error.message() + QStringLiteral(": exchange stopped");
+    if (!command || !command->readBack)
+        return std::nullopt;
+    return command->readBack->value(reply);
 }
 
-std::optional<QString> refusal(const Command &command, const ConsoleFields &fields)
+QString notSentLine(const QString &why) { return QStringLiteral("Not sent: ") + why; }
+
+bool portReady(const PortObject &port, TrafficSink &sink)
 {
+    if (port.portOpen())
+        return true;
+    sink.logline(notSentLine(QStringLiteral("the port is not open; press open first")));
+    return false;
+}
+
+std::optional<QString> refusal(const Command &command, const Arguments &arguments)
+{
+    if (static_cast<int>(arguments.size()) != fieldCount(command))
+        return QStringLiteral("%1 takes %2 numbers, not %3")
+            .arg(QLatin1String(command.word))
+            .arg(fieldCount(command))
+            .arg(arguments.size());
+    auto argument = arguments.begin();
     for (const Field *field : command.fields)
-        if (field && !numberIn(*field, fields))
+        if (field && (argument++)->number < field->lowest)
             return refusalOf(*field);
     return std::nullopt;
 }
 
-Exchange runcommand(int index, ConsoleFields &fields, PortObject &port)
+QString lostLine(const LinkError &error, const QString &remedy)
 {
-    Exchange exchange;
-    if (index < 0 || index >= count)
-        return exchange;
-    const Command &command = table[static_cast<std::size_t>(index)];
-    if (!port.portOpen()) {
-        fields.logline(QStringLiteral("Not sent: the port is not open; press open first"));
-        return exchange;
-    }
-    if (const auto refused = refusal(command, fields)) {
-        fields.logline(QStringLiteral("Not sent: ") + *refused);
-        return exchange;
-    }
-    buildFrame(command, fields, exchange);
-    if (command.beforeSending)
-        command.beforeSending(fields);
+    return withRemedy(error.message() + QStringLiteral(": exchange stopped"), error, remedy);
+}
 
-    int dropped = 0;
-    exchange.received = exchange.expected;
+QString idleLossLine(const LinkError &error, const QString &remedy)
+{
+    return withRemedy(error.message(), error, remedy);
+}
+
+Exchange exchange(const Command &command, const Arguments &arguments, Session &session, TrafficSink &sink,
+                  PortObject &port)
+{
+    Exchange result;
+    result.command = &command;
+    result.arguments = arguments;
+    if (!portReady(port, sink))
+        return result;
+    if (const auto refused = refusal(command, arguments)) {
+        sink.logline(notSentLine(*refused));
+        return result;
+    }
+    buildFrame(command, arguments, result);
+    result.expected = replyLength(command, session);
+    if (command.beforeSending)
+        command.beforeSending(arguments, session);
+
+    result.received = result.expected;
     try {
-        logLateBytes(fields, DMX::lateinput(port));
-        fields.cprint(QStringLiteral("Send"), exchange.frame, exchange.sent);
-        exchange.sendingAt = Clock::now();
-        DMX::sendbytes(exchange.frame, exchange.sent, port);
-        exchange.frameWentOut = true;
+        logLateBytes(sink, DMX::lateinput(port));
+        sink.cprint(QStringLiteral("Send"), result.frame, result.sent);
+        result.sendingAt = Clock::now();
+        DMX::sendbytes(result.frame, result.sent, port);
+        result.frameWentOut = true;
     } catch (const LinkError &error) {
-        fields.logline(lostLine(error));
-        exchange.outcome = Outcome::Lost;
-        exchange.failure = error.message();
-        exchange.received = 0;
-        return exchange;
+        sink.logline(lostLine(error, sink.remedyForLoss()));
+        result.outcome = Outcome::Lost;
+        result.failure = error.message();
+        result.received = 0;
+        return result;
     }
     try {
-        DMX::getbytes(exchange.reply, exchange.received, port, dropped);
+        DMX::getbytes(result.reply, result.received, port, result.dropped);
     } catch (const LinkError &error) {
-        if (exchange.received > 0) // part of the answer came before the line failed
-            fields.cprint(QStringLiteral("Rec"), exchange.reply, exchange.received);
-        fields.logline(lostLine(error));
-        exchange.outcome = Outcome::Lost;
-        exchange.failure = error.message();
-        exchange.endedAt = Clock::now();
-        return exchange;
+        if (result.received > 0) // part of the answer came before the line failed
+            sink.cprint(QStringLiteral("Rec"), result.reply, result.received);
+        sink.logline(lostLine(error, sink.remedyForLoss()));
+        result.outcome = Outcome::Lost;
+        result.failure = error.message();
+        result.endedAt = Clock::now();
+        return result;
     }
-    fields.cprint(QStringLiteral("Rec"), exchange.reply, exchange.received);
-    if (dropped > 0)
-        fields.logline(QStringLiteral("%1 more bytes arrived than the reply buffer holds; they were dropped").arg(dropped));
-    if (command.readBack)
-        fields.setLabelCaption(command.readBack->label, command.readBack->value(exchange.reply));
-    exchange.outcome = exchange.received >= exchange.expected ? Outcome::Complete : Outcome::Short;
-    exchange.endedAt = Clock::now();
-    return exchange;
+    sink.cprint(QStringLiteral("Rec"), result.reply, result.received);
+    if (result.dropped > 0)
+        sink.logline(
+            QStringLiteral("%1 more bytes arrived than the reply buffer holds; they were dropped").arg(result.dropped));
+    result.outcome = result.received >= result.expected ? Outcome::Complete : Outcome::Short;
+    result.endedAt = Clock::now();
+    return result;
 }
 
 } // namespace Commands

@@ -1,11 +1,12 @@
 #pragma once
-// One exchange with the board: build the frame from the fields, log it, send
-// it, collect and log the reply, show what was read back.
+// One exchange with the board: a command and its numbers in; the frame built,
+// logged and sent, the reply collected and logged; what happened out.
 
-#include "link/command_table.h"
-#include "link/console_fields.h"
-#include "link/link_error.h"
-#include "link/port_object.h"
+#include "command_table.h"
+#include "link_error.h"
+#include "port_object.h"
+#include "session.h"
+#include "traffic_sink.h"
 
 #include <chrono>
 #include <optional>
@@ -13,7 +14,7 @@
 namespace Commands {
 
 enum class Outcome {
-    NotSent,  // an entry was refused or the port was not open: nothing went out
+    NotSent,  // the port was not open or the arguments were refused: nothing went out
     Complete, // at least as many bytes came back as were expected
     Short,    // fewer came back within the window, possibly none
     Lost,     // the line failed during the exchange
@@ -21,6 +22,8 @@ enum class Outcome {
 
 // What one exchange did, for whoever ran it.
 struct Exchange {
+    const Command *command = nullptr;
+    Arguments arguments;
     Outcome outcome = Outcome::NotSent;
     ByteBuffer<sendEntries> frame{};
     ByteCount sent = 0;
@@ -28,22 +31,38 @@ struct Exchange {
     ByteCount expected = 0;
     ByteCount received = 0;
     ReplyBuffer reply{};
-    QString failure; // what went wrong with the line, when it was lost
+    int dropped = 0;  // bytes beyond what the reply buffer holds
+    QString failure;  // what went wrong with the line, when it was lost
     std::chrono::steady_clock::time_point sendingAt; // as the first byte was handed to the line
-    std::chrono::steady_clock::time_point endedAt;   // once the answer was logged and shown
+    std::chrono::steady_clock::time_point endedAt;   // once the answer was logged
+
+    // What the command reads back, made from the reply as it stands: a byte
+    // that did not come counts as 0. Nothing for a command that reads nothing back.
+    std::optional<int> readBack() const;
 };
 
-// Why the fields cannot go into the command's frame ("Channel must be a number
-// from -255 to 32767"), or nothing when they can.
-std::optional<QString> refusal(const Command &command, const ConsoleFields &fields);
+// "Not sent: " and why.
+QString notSentLine(const QString &why);
 
-// The log's line for a port that was lost: "Port /dev/ttyUSB0 was lost (the
-// device hung up): exchange stopped; press open to reopen the port".
-QString lostLine(const LinkError &error);
+// Says so in the log when the port is not open, so nothing can go out.
+bool portReady(const PortObject &port, TrafficSink &sink);
 
-// Runs the exchange of the button with this index (0..5). Problems (a refused
-// entry, a closed or lost port, bytes dropped) become one log line each and
-// never escape.
-Exchange runcommand(int index, ConsoleFields &fields, PortObject &port);
+// Why the arguments cannot go into the command's frame, or nothing when they can.
+std::optional<QString> refusal(const Command &command, const Arguments &arguments);
+
+// The line for a port lost during an exchange: "Port /dev/ttyUSB0 was lost
+// (the device hung up): exchange stopped", then the remedy, if any
+// ("; press open to reopen the port").
+QString lostLine(const LinkError &error, const QString &remedy);
+
+// The same for a port lost while no exchange ran: "Port /dev/ttyUSB0 was
+// lost (the device was removed); press open to reopen the port".
+QString idleLossLine(const LinkError &error, const QString &remedy);
+
+// Runs one exchange. Problems (a closed port, refused arguments, a lost
+// line, bytes dropped) become one line each in the sink and never escape.
+// A channels exchange sets the session's channel count before sending.
+Exchange exchange(const Command &command, const Arguments &arguments, Session &session, TrafficSink &sink,
+                  PortObject &port);
 
 } // namespace Commands

@@ -1,4 +1,4 @@
-#include "link/entry_number.h"
+#include "entry_number.h"
 
 #include <limits>
 

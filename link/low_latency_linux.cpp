@@ -1,7 +1,7 @@
 // The flag that setserial's low_latency sets; Linux only, and only through
 // the serial driver's own ioctl.
 
-#include "link/low_latency.h"
+#include "low_latency.h"
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/comm_port.h"
+#include "comm_port.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,6 +26,8 @@ public:
     virtual void setCommPort(const CommPort &port) = 0;
 
     virtual QString settings() const = 0;
+    // A string of another form is a mistake of the program, not of the
+    // line: it is refused with std::invalid_argument.
     virtual void setSettings(const QString &settings) = 0;
 
     // Hands one character to the line at once. A line that takes no output

@@ -1,19 +1,17 @@
-#include "link/qt_serial_port.h"
+#include "qt_serial_port.h"
 
-#include "link/clock_wait.h"
-#include "link/line_loss.h"
-#include "link/link_error.h"
-#include "link/low_latency.h"
-#include "link/wake_threshold.h"
+#include "clock_wait.h"
+#include "line_loss.h"
+#include "link_error.h"
+#include "low_latency.h"
+#include "serial_device.h"
+#include "wake_threshold.h"
 
-#include <QFileInfo>
-#include <QSerialPortInfo>
 #include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -24,8 +22,6 @@ using Clock = std::chrono::steady_clock;
 // stay in the system's queue instead of growing our memory.
 constexpr qint64 qtReadBufferLimit = 4096;
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 int millisecondsUntil(Deadline deadline)
 {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -35,31 +31,6 @@ int millisecondsUntil(Deadline deadline)
 // Between exchanges the line is looked at this often, so that a device that
 // went away is noticed within a second.
 constexpr auto idleCheckInterval = std::chrono::milliseconds(250);
-
-bool devicePresent(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return !QSerialPortInfo(path).isNull();
-#else
-    return QFileInfo::exists(path);
-#endif
-}
-
-// Refuses what can never be a serial port before QSerialPort touches it.
-void checkDeviceNode(const QString &path)
-{
-#ifndef Q_OS_WIN
-    const QFileInfo node(path);
-    if (!node.exists())
-        throw LinkError(LinkError::Kind::NoSuchDevice, path, systemReason(ENOENT));
-    if (node.isDir())
-        throw LinkError(LinkError::Kind::NotSerialPort, path, QStringLiteral("it is a directory"));
-    if (node.isFile())
-        throw LinkError(LinkError::Kind::NotSerialPort, path, QStringLiteral("it is a file, not a device"));
-#else
-    Q_UNUSED(path);
-#endif
-}
 
 LinkError openFailure(const QSerialPort &port, const QString &path)
 {

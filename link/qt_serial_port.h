@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/port_object.h"
+#include "port_object.h"
 
 #include <QSerialPort>
 #include <QTimer>

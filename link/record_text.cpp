@@ -1,4 +1,4 @@
-#include "link/record_text.h"
+#include "record_text.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // header "Send 4 bytes", then the values "1 1 44 128 ", each followed by one
 // space. The window ends its lines with CR LF, q417-cmd with LF.
 
-#include "link/byte_buffer.h"
+#include "byte_buffer.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "link/serial_link.h"
+#include "serial_link.h"
 
-#include "link/clock_wait.h"
-#include "link/link_error.h"
+#include "clock_wait.h"
+#include "link_error.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,9 +2,9 @@
 // DMX: the three operations through which the program talks to the board.
 // They know bytes, counts and a port, nothing of what the bytes mean.
 
-#include "link/byte_buffer.h"
-#include "link/comm_port.h"
-#include "link/port_object.h"
+#include "byte_buffer.h"
+#include "comm_port.h"
+#include "port_object.h"
 
 #include <chrono>
 

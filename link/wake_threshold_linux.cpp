@@ -1,7 +1,7 @@
 // Linux reports a terminal in raw mode without a read timer as readable only
 // once VMIN bytes are there; QSerialPort keeps VMIN at 0.
 
-#include "link/wake_threshold.h"
+#include "wake_threshold.h"
 
 #include <algorithm>
 #include <termios.h>

@@ -1,4 +1,4 @@
-#include "link/whole_file.h"
+#include "whole_file.h"
 
 std::optional<QString> WholeFile::open()
 {

@@ -82,7 +82,7 @@ private slots:
 
         WindowFixture f;
         f.port().setOpen(true);
-        f.window.setLabelCaption(Commands::channelCountLabel, "128");
+        f.window.session().setChannelCount(128);
         f.window.setLabelCaption(Commands::sceneReadLabel, "9");
         f.entry(field).setText(text); // a field keeps at most 32767 characters: still far too many
         if (!frame.isEmpty())

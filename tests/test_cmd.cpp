@@ -113,11 +113,13 @@ private slots:
         const Run run = runCmd({"--port", board.device(), "--timing", "read-scene", "scene", "4"});
         QCOMPARE(run.status, 2);
         const QStringList lines = run.out.split(u'\n');
-        QCOMPARE(lines.size(), 12); // the last line ends too
-        QCOMPARE(lines.mid(0, 5), (QStringList{"Send 1 bytes", "5 ", "Rec 0 bytes", "", "scene 0"}));
-        QCOMPARE(lines.mid(6, 4), (QStringList{"Send 2 bytes", "3 4 ", "Rec 0 bytes", ""}));
+        QCOMPARE(lines.size(), 11); // the last line ends too
+        // No scene line: a scene the board never gave is no scene at all.
+        QCOMPARE(lines.mid(0, 4), (QStringList{"Send 1 bytes", "5 ", "Rec 0 bytes", ""}));
+        QCOMPARE(lines.mid(5, 4), (QStringList{"Send 2 bytes", "3 4 ", "Rec 0 bytes", ""}));
+        QVERIFY2(!run.out.contains("scene"), qPrintable(run.out));
         // Each exchange lasts its pause of 50 ms and its one-second window.
-        for (const QString &timing : {lines[5], lines[10]}) {
+        for (const QString &timing : {lines[4], lines[9]}) {
             QVERIFY2(timing.startsWith("time ") && timing.endsWith(" ms (floor 50.0 ms)"), qPrintable(timing));
             const double ms = timing.section(u' ', 1, 1).toDouble();
             QVERIFY2(ms > 1050 && ms < 1200, qPrintable(timing));
@@ -129,7 +131,8 @@ private slots:
         BoardProcess board({"--fast", "--short-reply", "--fault-frames", "1"});
         const Run run = runCmd({"--port", board.device(), "read-channels", "read-scene"});
         QCOMPARE(run.status, 2);
-        QCOMPARE(run.out, exchange({6}, {0}) + "channel count 0\n" + exchange({5}, {0}) + "scene 0\n");
+        // The half answer gives no channel count; the whole one after it its scene.
+        QCOMPARE(run.out, exchange({6}, {0}) + exchange({5}, {0}) + "scene 0\n");
     }
 
     void theTimingLineGivesTheWiresFloor()
@@ -163,7 +166,9 @@ private slots:
         QVERIFY2(run.out.startsWith(exchange({3, 3}, {3}) + exchange({5}, {3}) + "scene 3\n" + record("Send", {4})),
                  qPrintable(run.out.left(300)));
         QVERIFY2(run.out.contains(QStringLiteral("Port %1 was lost (").arg(board.device())), qPrintable(run.out.right(300)));
-        QVERIFY(run.out.endsWith(": exchange stopped; press open to reopen the port\n"));
+        // There is no open button to press.
+        QVERIFY2(run.out.endsWith(": exchange stopped\n"), qPrintable(run.out.right(300)));
+        QVERIFY(!run.out.contains("press open"));
         QVERIFY(!run.out.contains("Send 1 bytes\n6 \n"));
         QVERIFY2(run.err.startsWith("q417-cmd: read-data: Port " + board.device() + " was lost ("), qPrintable(run.err));
         QCOMPARE(run.err.count(u'\n'), 1);
@@ -306,6 +311,41 @@ private slots:
         QCOMPARE(run.status, status);
     }
 
+    void anOutputThatCannotBeWrittenEndsTheRunWith74_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // {PORT} stands for the board
+        QTest::addColumn<QStringList>("frames");    // what reached the board
+        QTest::newRow("one command") << QStringList{"--port", "{PORT}", "read-scene"} << QStringList{"5"};
+        QTest::newRow("the commands after it do not run")
+            << QStringList{"--port", "{PORT}", "scene", "3", "read-scene", "read-channels"} << QStringList{"3 3"};
+        QTest::newRow("help") << QStringList{"--help"} << QStringList();
+        QTest::newRow("version") << QStringList{"--version"} << QStringList();
+    }
+    void anOutputThatCannotBeWrittenEndsTheRunWith74()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, frames);
+        BoardProcess board({"--fast"});
+        arguments.replaceInStrings("{PORT}", board.device());
+        QProcess cmd;
+        cmd.setStandardOutputFile(QStringLiteral("/dev/full"));
+        cmd.start(QStringLiteral(Q417_CMD_PATH), arguments);
+        QVERIFY(cmd.waitForFinished(10000));
+        QCOMPARE(cmd.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cmd.exitCode(), 74);
+        const QString err = QString::fromLocal8Bit(cmd.readAllStandardError());
+        QVERIFY2(err.startsWith("q417-cmd: cannot write to standard output: ") && err.count(u'\n') == 1
+                     && err.endsWith(u'\n'),
+                 qPrintable(err));
+        // A frame sent after the run is the board's next: whatever came before it has been said by then.
+        QCOMPARE(runCmd({"--port", board.device(), "read-channels"}).status, 0);
+        QVERIFY(board.waitForLines("reply", int(frames.size()) + 1));
+        QStringList seen;
+        for (const QString &line : board.lines("frame"))
+            seen << line.section(u'|', 0, 0).mid(6).trimmed();
+        QCOMPARE(seen, frames + QStringList{"6"});
+    }
+
     void helpNamesVerifyAndItsStatus()
     {
         const Run help = runCmd({"--help"});
@@ -325,7 +365,7 @@ private slots:
         ::kill(static_cast<pid_t>(cmd.processId()), SIGINT);
         QVERIFY(cmd.waitForFinished(3000));
         QCOMPARE(cmd.exitCode(), 130);
-        QCOMPARE(QString::fromUtf8(cmd.readAllStandardOutput()), exchange({5}, {}) + "scene 0\n");
+        QCOMPARE(QString::fromUtf8(cmd.readAllStandardOutput()), exchange({5}, {}));
         QCOMPARE(board.lines("frame").size(), 1);
         // The port was let go: another program can open it at once.
         const Run after = runCmd({"--port", board.device(), "--timing", "read-channels"});

@@ -136,7 +136,7 @@ private slots:
         f.port().setOpen(true);
         for (int i = 0; i < 4; ++i)
             f.entry(i + 1).setText(entries[i]);
-        f.window.setLabelCaption(Commands::channelCountLabel, channelCount);
+        f.window.session().setChannelCount(channelCount.toInt());
         if (!frame.isEmpty())
             f.port().expect(frame, reply);
 
@@ -277,8 +277,9 @@ private slots:
         f.window.Command1_Click();
         f.log().setPlainText(QString(30001, u'z'));
         f.port().goAwayWhileIdle();
-        QCOMPARE(f.logText(), QString(20000, u'z') + "Port /dev/ttyUSB0 was lost (the device was removed): "
-                                                     "exchange stopped; press open to reopen the port\r\n");
+        // No exchange ran, so none is said to have stopped.
+        QCOMPARE(f.logText(), QString(20000, u'z') + "Port /dev/ttyUSB0 was lost (the device was removed); "
+                                                     "press open to reopen the port\r\n");
         QVERIFY(!f.port().portOpen());
         QCOMPARE((QStringList{f.label(5), f.label(6), f.label(7)}), (QStringList{"512", "", ""}));
         QVERIFY(f.port().written.isEmpty());

@@ -1,6 +1,5 @@
 // What the operator may type where a number is wanted.
 
-#include "link/comm_port.h"
 #include "link/entry_number.h"
 
 #include <QTest>
@@ -66,35 +65,6 @@ private slots:
         QCOMPARE(decimalValue("0.4"), std::optional<double>(0.4));
         QCOMPARE(decimalValue(" -2 "), std::optional<double>(-2.0));
         QCOMPARE(decimalValue("1e3"), std::nullopt);
-    }
-
-    void portAnswers_data()
-    {
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<bool>("usable");
-        QTest::addColumn<QString>("device");
-        QTest::newRow("number") << "3" << true << "/dev/ttyS2";
-        QTest::newRow("number with spaces") << " 1 " << true << "/dev/ttyS0";
-        QTest::newRow("device path") << "/dev/ttyUSB0" << true << "/dev/ttyUSB0";
-        QTest::newRow("pseudo-terminal") << "/dev/pts/4" << true << "/dev/pts/4";
-        QTest::newRow("a fraction is rounded") << "3.0" << true << "/dev/ttyS2";
-        QTest::newRow("a half rounds to even") << "2.5" << true << "/dev/ttyS1";
-        QTest::newRow("a bare name is looked up in /dev") << "ttyUSB0" << true << "/dev/ttyUSB0";
-        QTest::newRow("a relative path stays as it is") << "./pty" << true << "./pty";
-        QTest::newRow("zero names no port") << "0" << false << "";
-        QTest::newRow("negative") << "-2" << false << "";
-        QTest::newRow("out of range") << "40000" << false << "";
-        QTest::newRow("blank") << "  " << false << "";
-    }
-    void portAnswers()
-    {
-        QFETCH(QString, answer);
-        QFETCH(bool, usable);
-        QFETCH(QString, device);
-        const auto port = CommPort::fromAnswer(answer);
-        QCOMPARE(port.has_value(), usable);
-        if (usable)
-            QCOMPARE(port->devicePath(), device);
     }
 };
 

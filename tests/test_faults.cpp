@@ -19,6 +19,8 @@
 namespace {
 
 const QString lostLineEnd = QStringLiteral(": exchange stopped; press open to reopen the port\r\n");
+// While no exchange ran, none is said to have stopped.
+const QString idleLossLineEnd = QStringLiteral("; press open to reopen the port\r\n");
 
 int numberBefore(const QString &log, const QString &phrase)
 {
@@ -154,10 +156,10 @@ private slots:
         } // the board ends: the device is gone
         // Nothing pressed: the window only waits for the operator.
         QTRY_VERIFY_WITH_TIMEOUT(!log().isEmpty(), 1000);
-        QCOMPARE(log(), QStringLiteral("Port %1 was lost (the device was removed)").arg(link) + lostLineEnd);
+        QCOMPARE(log(), QStringLiteral("Port %1 was lost (the device was removed)").arg(link) + idleLossLineEnd);
         QVERIFY(!window.port().portOpen());
         QTest::qWait(600); // said once
-        QCOMPARE(log(), QStringLiteral("Port %1 was lost (the device was removed)").arg(link) + lostLineEnd);
+        QCOMPARE(log(), QStringLiteral("Port %1 was lost (the device was removed)").arg(link) + idleLossLineEnd);
 
         window.Command1_Click(); // nothing there yet
         QCOMPARE(dialogs.messages.size(), 1);
@@ -181,7 +183,7 @@ private slots:
             QSKIP("hanging up a terminal line needs CAP_SYS_ADMIN");
         QTRY_VERIFY_WITH_TIMEOUT(bench.log() != before, 1000);
         QCOMPARE(bench.log(), before + QStringLiteral("Port %1 was lost (the device hung up)").arg(bench.board.device())
-                                  + lostLineEnd);
+                                  + idleLossLineEnd);
         QVERIFY(!bench.window.port().portOpen());
 
         bench.window.Command1_Click(); // one press

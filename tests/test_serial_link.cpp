@@ -2,11 +2,7 @@
 // pause, the receive window and its edge cases, and failures.
 
 #include "fake_port.h"
-#include "link/line_loss.h"
 #include "link/serial_link.h"
-
-#include <cerrno>
-#include <cstring>
 
 #include <QTest>
 
@@ -184,28 +180,6 @@ private slots:
         QCOMPARE(dropped, 6);
         QCOMPARE(storage[3], ByteValue(17));
         QCOMPARE(storage[4], ByteValue(-7));
-    }
-
-    void whatAFailedReadSaysAboutTheLine_data()
-    {
-        QTest::addColumn<int>("systemError");
-        QTest::addColumn<bool>("present");
-        QTest::addColumn<QString>("reason"); // empty: not a loss, tried again
-        QTest::newRow("try again") << EAGAIN << true << "";
-        QTest::newRow("interrupted") << EINTR << true << "";
-        QTest::newRow("try again, device gone") << EAGAIN << false << "";
-        QTest::newRow("end of the line") << 0 << true << "the device hung up";
-        QTest::newRow("other end closed") << EIO << true << "the device hung up";
-        QTest::newRow("end of the line, device gone") << 0 << false << "the device was removed";
-        QTest::newRow("no such device") << ENODEV << true << "the device was removed";
-        QTest::newRow("a real failure") << EPROTO << true << QString::fromLocal8Bit(std::strerror(EPROTO));
-    }
-    void whatAFailedReadSaysAboutTheLine()
-    {
-        QFETCH(int, systemError);
-        QFETCH(bool, present);
-        QFETCH(QString, reason);
-        QCOMPARE(lineLossReason(systemError, present).value_or(QString()), reason);
     }
 
     void failuresReachTheCaller()

@@ -1,4 +1,4 @@
-#include "link/line_loss.h"
+#include "line_loss.h"
 
 #include <cerrno>
 #include <cstring>

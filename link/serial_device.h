@@ -1,0 +1,19 @@
+#pragma once
+// Where the system keeps its serial devices and how it numbers them; each
+// system has a file of its own.
+
+#include <QString>
+
+// The device of the system's N-th serial port, N from 1.
+QString numberedPortDevice(int n);
+
+// The device a name given at the prompt stands for: a name without a folder
+// ("ttyUSB0") is looked for where the system keeps its devices.
+QString namedDevice(const QString &name);
+
+// Whether the device is still there.
+bool devicePresent(const QString &device);
+
+// Refuses what can never be a serial port before QSerialPort touches it, as
+// a LinkError.
+void checkDeviceNode(const QString &device);
