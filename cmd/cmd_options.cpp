@@ -48,6 +48,8 @@ QString usageText()
                        "                        answer\"), then \"verify: 2 of 3 channels sent match\"\n"));
     return QStringLiteral(
                "Usage: q417-cmd --port PORT [--speed 0|1] [--channels 512|256|128] [--timing] COMMAND [ARGS]...\n"
+               "       q417-cmd --port PORT [--speed 0|1] test [--quick] [--keep] [--report FILE.json]\n"
+               "                [--junit FILE.xml] [--log FILE]\n"
                "\n"
                "Runs commands on a Q-417 DMX interface board over its serial line, one exchange each, in\n"
                "the order given, and prints the records the test window's traffic log would show, then\n"
@@ -67,6 +69,18 @@ QString usageText()
                "Commands (arguments are decimal numbers, as in the window's entry fields):\n")
         + commands
         + QStringLiteral("\n"
+                         "The board test (test) checks that the board answers, its scene and channel count\n"
+                         "settings, and every bit of every channel's memory, then puts back the values, the\n"
+                         "channel count and the scene it found. One line per check as it ends (PASS or FAIL,\n"
+                         "the findings below a failure), then the verdict:\n"
+                         "  --quick               channel memory on 27 channels instead of all 512\n"
+                         "  --keep                leave the test values on the board: no restore\n"
+                         "  --report FILE         a JSON report of the run\n"
+                         "  --junit FILE          a JUnit XML report, one test case per check\n"
+                         "  --log FILE            the exchanges' records, as the traffic log shows them\n"
+                         "Its exit status: 0 passed, 4 a check failed, 3 the port could not be opened or was\n"
+                         "lost, 74 an output could not be written, 130 Ctrl+C (the restore still runs).\n"
+                         "\n"
                          "Exit status:\n"
                          "  0    every answer came complete, and every verify matched\n"
                          "  2    at least one answer was short or missing (the other commands still ran)\n"
@@ -82,6 +96,8 @@ QString usageText()
 ParsedCommandLine parseCommandLine(const QStringList &words)
 {
     CmdOptions options;
+    BoardTestRequest test;
+    QStringList testOptions; // given, whether or not there is a test to take them
     bool portGiven = false;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString &word = words[i];
@@ -114,8 +130,20 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
             if (!answer || !QStringList{"512", "256", "128"}.contains(*answer))
                 return UsageError{QStringLiteral("--channels must be 512, 256 or 128")};
             options.channels = answer->toInt();
+        } else if (word == u"--quick" || word == u"--keep") {
+            (word == u"--quick" ? test.quick : test.keep) = true;
+            testOptions << word;
+        } else if (is("--report") || is("--junit") || is("--log")) {
+            const QString name = word.section(u'=', 0, 0);
+            const auto file = value(name);
+            if (!file || file->isEmpty())
+                return UsageError{QStringLiteral("%1 needs a file name").arg(name)};
+            (name == u"--report" ? test.report : name == u"--junit" ? test.junit : test.log) = *file;
+            testOptions << name;
         } else if (word.startsWith(QStringLiteral("--"))) {
             return UsageError{QStringLiteral("unknown option %1").arg(word)};
+        } else if (word == u"test") {
+            options.test = test;
         } else if (word == u"verify") {
             options.steps.push_back(Step{.command = &Commands::table[Commands::ReadData], .verify = true});
         } else if (const Commands::Command *command = Commands::commandNamed(word)) {
@@ -133,6 +161,21 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
     }
     if (!portGiven)
         return UsageError{QStringLiteral("--port is missing")};
+    if (options.test) {
+        if (!options.steps.empty())
+            return UsageError{QStringLiteral("test runs on its own, without other commands")};
+        if (options.timing)
+            return UsageError{QStringLiteral("--timing does not go with test")};
+        const QStringList files{test.report, test.junit, test.log};
+        for (qsizetype a = 0; a < files.size(); ++a)
+            for (qsizetype b = a + 1; b < files.size(); ++b)
+                if (!files[a].isEmpty() && files[a] == files[b])
+                    return UsageError{QStringLiteral("%1 is named for two outputs").arg(files[a])};
+        options.test = test;
+        return options;
+    }
+    if (!testOptions.isEmpty())
+        return UsageError{QStringLiteral("%1 goes with the test command only").arg(testOptions.first())};
     if (options.steps.empty())
         return UsageError{QStringLiteral("no command given")};
     return options;

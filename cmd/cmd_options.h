@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -21,12 +22,22 @@ struct Step {
     QString text() const;              // "data 300 128", for messages
 };
 
+// q417-cmd test: the board test instead of commands.
+struct BoardTestRequest {
+    bool quick = false;
+    bool keep = false;
+    QString report; // JSON
+    QString junit;  // JUnit XML
+    QString log;    // the exchanges' records
+};
+
 struct CmdOptions {
     CommPort port;
     std::int16_t speed = 0;
     int channels = Commands::Session::startingChannelCount;
     bool timing = false;
     std::vector<Step> steps;
+    std::optional<BoardTestRequest> test;
 };
 
 struct ShowText {

@@ -2,7 +2,9 @@
 // pauses and reply windows as the test window's buttons, and verify, which
 // reads the channels back and checks them against the values sent.
 
+#include "cmd/board_test_run.h"
 #include "cmd/cmd_options.h"
+#include "cmd/exit_status.h"
 #include "cmd/interruption.h"
 #include "cmd/script_output.h"
 #include "cmd/verification.h"
@@ -11,6 +13,7 @@
 #include "link/link_error.h"
 #include "link/qt_serial_port.h"
 #include "link/serial_link.h"
+#include "link/wire_time.h"
 
 #include <QCoreApplication>
 
@@ -20,34 +23,17 @@
 
 namespace {
 
-enum ExitStatus {
-    allComplete = 0,
-    answerShort = 2,
-    portFailed = 3,
-    channelsDiffer = 4,
-    usageError = 64,
-    outputFailed = 74,
-    interrupted = 130,
-};
+using namespace ExitStatus;
 
 void complain(const QString &line)
 {
     std::fprintf(stderr, "q417-cmd: %s\n", line.toLocal8Bit().constData());
 }
 
-// The later of the pause after the frame and the time the frame and its
-// whole answer take on the wire, at 11 bit times a byte.
-double floorMilliseconds(const Commands::Exchange &exchange, std::int16_t speed)
-{
-    const double baud = speed == 1 ? 19200 : 9600;
-    const double wire = (exchange.sent + exchange.expected) * 11 * 1000 / baud;
-    return std::max(50.0, wire);
-}
-
 QString timingLine(const Commands::Exchange &exchange, std::int16_t speed)
 {
     const double took = std::chrono::duration<double, std::milli>(exchange.endedAt - exchange.sendingAt).count();
-    return QStringLiteral("time %1 ms (floor %2 ms)").arg(took, 0, 'f', 1).arg(floorMilliseconds(exchange, speed), 0, 'f', 1);
+    return QStringLiteral("time %1 ms (floor %2 ms)").arg(took, 0, 'f', 1).arg(floorMilliseconds(exchange.sent, exchange.expected, speed == 1 ? 19200 : 9600), 0, 'f', 1);
 }
 
 // Every argument is checked before the port is opened, so that a refused
@@ -65,6 +51,8 @@ bool argumentsAccepted(const CmdOptions &options)
 
 int run(const CmdOptions &options, ScriptOutput &out)
 {
+    if (options.test)
+        return runBoardTest(options.port, options.speed, *options.test, out);
     if (!argumentsAccepted(options))
         return usageError;
     QtSerialPort port;

@@ -1,6 +1,7 @@
 #include "console/main_window.h"
 
 #include "console/access_key_button.h"
+#include "console/board_test_window.h"
 #include "console/channel_view.h"
 #include "console/log_file.h"
 #include "console/open_failure.h"
@@ -83,6 +84,9 @@ Main::Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> po
     auto *channelsAction = new QAction(QStringLiteral("C&hannel values…"), Text5);
     connect(channelsAction, &QAction::triggered, this, &Main::showChannelValues);
     Text5->addMenuAction(channelsAction);
+    auto *boardTestAction = new QAction(QStringLiteral("&Board test…"), Text5);
+    connect(boardTestAction, &QAction::triggered, this, &Main::showBoardTest);
+    Text5->addMenuAction(boardTestAction);
 
     connect(Command1, &QPushButton::clicked, this, &Main::Command1_Click);
     connect(Command3, &QPushButton::clicked, this, &Main::Command3_Click);
@@ -216,11 +220,17 @@ void Main::Command2_Click(int index)
         logline(Commands::notSentLine(*entered.refusal));
         return;
     }
-    const Commands::Exchange exchange = Commands::exchange(command, entered.arguments, session_, *this, *MSComm1);
+    runExchange(command, entered.arguments);
+}
+
+Commands::Exchange Main::runExchange(const Commands::Command &command, const Commands::Arguments &arguments)
+{
+    const Commands::Exchange exchange = Commands::exchange(command, arguments, session_, *this, *MSComm1);
     showReadBack(exchange);
     // Only now that the exchange has ended, so that its timing stays as it was.
     if (channels_.take(exchange) && channelView_)
         channelView_->showLatest();
+    return exchange;
 }
 
 // Also from a short answer: what did not come shows as 0.
@@ -244,6 +254,34 @@ void Main::saveLog()
         return;
     if (const auto failure = writeLogFile(*file, Text5->text()))
         dialogs_.warn(QStringLiteral("Cannot save the log to %1: %2").arg(*file, *failure));
+}
+
+void Main::holdCommandButtons(bool held)
+{
+    Command1->setEnabled(!held);
+    for (QPushButton *button : Command2)
+        button->setEnabled(!held);
+}
+
+void Main::showBoardTest()
+{
+    if (!boardTest_) {
+        BoardTestWindow::Lent lent{
+            .portOpen = [this] { return MSComm1->portOpen(); },
+            .run = [this](const Commands::Command &command,
+                          const Commands::Arguments &arguments) { return runExchange(command, arguments); },
+            .collectRest = [this](std::chrono::milliseconds quiet) { return Commands::collectRest(*MSComm1, *this, quiet); },
+            .holdControls = [this](bool running) { holdCommandButtons(running); },
+            .facts = [this] {
+                return BoardTest::RunFacts{QStringLiteral("q417-test"), QStringLiteral(Q417_VERSION),
+                                           commport.devicePath(), speed == 1 ? 19200 : 9600, {}};
+            },
+        };
+        boardTest_ = std::make_unique<BoardTestWindow>(std::move(lent), dialogs_, this);
+    }
+    boardTest_->show();
+    boardTest_->raise();
+    boardTest_->activateWindow();
 }
 
 void Main::showChannelValues()

@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 
+class BoardTestWindow;
 class ChannelView;
 class QLabel;
 class QLineEdit;
@@ -53,10 +54,11 @@ public:
     void Command2_Click(int index);
     void Command3_Click();
 
-    // The log's own context menu: its text written to a file, and the
-    // channel view.
+    // The log's own context menu: its text written to a file, the channel
+    // view and the board test.
     void saveLog();
     void showChannelValues();
+    void showBoardTest();
 
 private:
     QPushButton *addButton(const char *name, const QString &caption, QRect twips);
@@ -67,7 +69,11 @@ private:
     void applyTabOrder();
     // The texts of the entry fields the command takes, in frame order.
     QStringList entryTexts(const Commands::Command &command) const;
+    // One exchange on the window's port, logged, with its read-back shown.
+    Commands::Exchange runExchange(const Commands::Command &command, const Commands::Arguments &arguments);
     void showReadBack(const Commands::Exchange &exchange);
+    // Held back while a board test runs, so that two exchanges never overlap.
+    void holdCommandButtons(bool held);
 
     std::unique_ptr<PortObject> MSComm1;
     Dialogs &dialogs_;
@@ -86,4 +92,5 @@ private:
     ChannelSession channels_;
     // Made when first asked for; destroyed before the session it shows.
     std::unique_ptr<ChannelView> channelView_;
+    std::unique_ptr<BoardTestWindow> boardTest_;
 };

@@ -133,7 +133,9 @@ Exchange exchange(const Command &command, const Arguments &arguments, Session &s
     }
     try {
         DMX::getbytes(result.reply, result.received, port, result.dropped);
+        result.answeredAt = Clock::now();
     } catch (const LinkError &error) {
+        result.answeredAt = Clock::now();
         if (result.received > 0) // part of the answer came before the line failed
             sink.cprint(QStringLiteral("Rec"), result.reply, result.received);
         sink.logline(lostLine(error, sink.remedyForLoss()));
@@ -149,6 +151,28 @@ Exchange exchange(const Command &command, const Arguments &arguments, Session &s
     result.outcome = result.received >= result.expected ? Outcome::Complete : Outcome::Short;
     result.endedAt = Clock::now();
     return result;
+}
+
+int collectRest(PortObject &port, TrafficSink &sink, std::chrono::milliseconds quiet)
+{
+    QByteArray rest;
+    std::optional<LinkError> loss;
+    try {
+        rest += port.input();
+        for (;;) {
+            port.waitForInput(Clock::now() + quiet, 1);
+            const QByteArray more = port.input();
+            if (more.isEmpty())
+                break;
+            rest += more;
+        }
+    } catch (const LinkError &error) {
+        loss = error;
+    }
+    logLateBytes(sink, rest);
+    if (loss)
+        sink.logline(lostLine(*loss, sink.remedyForLoss()));
+    return static_cast<int>(rest.size());
 }
 
 } // namespace Commands

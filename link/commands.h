@@ -33,8 +33,9 @@ struct Exchange {
     ReplyBuffer reply{};
     int dropped = 0;  // bytes beyond what the reply buffer holds
     QString failure;  // what went wrong with the line, when it was lost
-    std::chrono::steady_clock::time_point sendingAt; // as the first byte was handed to the line
-    std::chrono::steady_clock::time_point endedAt;   // once the answer was logged
+    std::chrono::steady_clock::time_point sendingAt;  // as the first byte was handed to the line
+    std::chrono::steady_clock::time_point answeredAt; // as the answer was complete, or its window over
+    std::chrono::steady_clock::time_point endedAt;    // once the answer was logged
 
     // What the command reads back, made from the reply as it stands: a byte
     // that did not come counts as 0. Nothing for a command that reads nothing back.
@@ -64,5 +65,10 @@ QString idleLossLine(const LinkError &error, const QString &remedy);
 // A channels exchange sets the session's channel count before sending.
 Exchange exchange(const Command &command, const Arguments &arguments, Session &session, TrafficSink &sink,
                   PortObject &port);
+
+// Takes what still comes after an exchange's answer, until the line has been
+// quiet for `quiet`, and logs it as late bytes; how many came. A line lost
+// meanwhile is logged, and the next exchange finds the port closed.
+int collectRest(PortObject &port, TrafficSink &sink, std::chrono::milliseconds quiet);
 
 } // namespace Commands

@@ -1,0 +1,165 @@
+#include "cmd/board_test_run.h"
+
+#include "cmd/exit_status.h"
+#include "cmd/interruption.h"
+#include "cmd/script_output.h"
+#include "link/board_test.h"
+#include "link/board_test_report.h"
+#include "link/commands.h"
+#include "link/qt_serial_port.h"
+#include "link/record_text.h"
+#include "link/serial_link.h"
+#include "link/whole_file.h"
+
+#include <QDateTime>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void complain(const QString &line)
+{
+    std::fprintf(stderr, "q417-cmd: %s\n", line.toLocal8Bit().constData());
+}
+
+// The records of the test's exchanges, in a file replaced whole at the end;
+// or nowhere, when no --log was asked for.
+class LogFileSink final : public TrafficSink {
+public:
+    explicit LogFileSink(const QString &path)
+    {
+        if (!path.isEmpty())
+            file_ = std::make_unique<WholeFile>(path);
+    }
+    std::optional<QString> open() { return file_ ? file_->open() : std::nullopt; }
+    std::optional<QString> commit() { return file_ ? file_->commit() : std::nullopt; }
+
+    void cprint(const QString &t, ConstByteSpan s, ByteCount n) override
+    {
+        write(recordHeader(t, n) + u'\n' + recordValues(s, n) + u'\n');
+    }
+    void logline(const QString &line) override { write(line + u'\n'); }
+
+private:
+    void write(const QString &text)
+    {
+        if (file_)
+            file_->write(text.toUtf8());
+    }
+    std::unique_ptr<WholeFile> file_;
+};
+
+// One line on standard error, drawn again in place: the check under way,
+// how much is done and the time left. Only on a terminal.
+class Progress {
+public:
+    Progress() : shown_(isatty(STDERR_FILENO) == 1) {}
+
+    void show(const BoardTest::Plan &plan)
+    {
+        if (!shown_ || plan.finished() || Clock::now() < nextAt_)
+            return;
+        nextAt_ = Clock::now() + std::chrono::milliseconds(200);
+        QString check;
+        for (const BoardTest::Check &c : plan.checks())
+            if (c.state == BoardTest::CheckState::Running)
+                check = c.name;
+        const QString line = QStringLiteral("%1: %2% done, %3 s left")
+                                 .arg(check)
+                                 .arg(static_cast<int>(std::floor(plan.fractionDone() * 100)))
+                                 .arg(static_cast<int>(std::ceil(plan.secondsLeft())));
+        std::fprintf(stderr, "\r%s\033[K", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+    void clear()
+    {
+        if (drawn_)
+            std::fputs("\r\033[K", stderr);
+        drawn_ = false;
+    }
+
+private:
+    bool shown_;
+    bool drawn_ = false;
+    Clock::time_point nextAt_;
+};
+
+int statusOf(BoardTest::Verdict verdict)
+{
+    switch (verdict) {
+    case BoardTest::Verdict::Passed:
+        return ExitStatus::allComplete;
+    case BoardTest::Verdict::Lost:
+        return ExitStatus::portFailed;
+    case BoardTest::Verdict::Interrupted:
+        return ExitStatus::interrupted;
+    default:
+        return ExitStatus::channelsDiffer;
+    }
+}
+
+} // namespace
+
+int runBoardTest(const CommPort &commport, std::int16_t speed, const BoardTestRequest &request, ScriptOutput &out)
+{
+    LogFileSink log(request.log);
+    if (const auto failure = log.open()) {
+        complain(QStringLiteral("cannot write the log to %1: %2; nothing was sent").arg(request.log, *failure));
+        return ExitStatus::outputFailed;
+    }
+    QtSerialPort port;
+    try {
+        DMX::openport(commport, speed, port);
+    } catch (const LinkError &error) {
+        complain(error.message());
+        return ExitStatus::portFailed;
+    }
+    const int baud = speed == 1 ? 19200 : 9600;
+    const BoardTest::RunFacts facts{QStringLiteral("q417-cmd"), QStringLiteral(Q417_VERSION), commport.devicePath(),
+                                    baud, QDateTime::currentDateTime()};
+    Commands::Session session;
+    BoardTest::Plan plan(
+        BoardTest::Options{request.quick, request.keep, baud},
+        [&](const Commands::Command &command, const Commands::Arguments &arguments) {
+            return Commands::exchange(command, arguments, session, log, port);
+        },
+        [&](std::chrono::milliseconds quiet) { return Commands::collectRest(port, log, quiet); });
+    Progress progress;
+    plan.whenCheckEnded = [&](const BoardTest::Check &check) {
+        progress.clear();
+        out.print(plan.checkLine(check));
+        for (const QString &finding : check.findings)
+            out.print(QStringLiteral("  ") + finding);
+    };
+    while (!plan.finished()) {
+        if (Interruption::requested())
+            plan.stop();
+        plan.step();
+        progress.show(plan);
+    }
+    progress.clear();
+    out.print(plan.verdictLine());
+
+    int status = statusOf(plan.verdict());
+    const auto keep = [&](const QString &what, const QString &path, const std::optional<QString> &failure) {
+        if (!failure)
+            return;
+        complain(QStringLiteral("cannot write the %1 to %2: %3").arg(what, path, *failure));
+        status = ExitStatus::outputFailed;
+    };
+    keep(QStringLiteral("log"), request.log, log.commit());
+    if (!request.report.isEmpty())
+        keep(QStringLiteral("report"), request.report,
+             writeWholeFile(request.report, BoardTest::jsonReport(plan, facts)));
+    if (!request.junit.isEmpty())
+        keep(QStringLiteral("JUnit report"), request.junit,
+             writeWholeFile(request.junit, BoardTest::junitReport(plan, facts)));
+    return status;
+}

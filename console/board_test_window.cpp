@@ -1,0 +1,206 @@
+#include "console/board_test_window.h"
+
+#include "link/whole_file.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString checkText(const BoardTest::Check &check)
+{
+    const QString state = BoardTest::stateName(check.state);
+    if (check.state == BoardTest::CheckState::Failed && !check.findings.isEmpty())
+        return QStringLiteral("%1: %2: %3").arg(check.name, state, check.findings.first());
+    return QStringLiteral("%1: %2").arg(check.name, state);
+}
+
+QString timeLeftText(double seconds)
+{
+    const int whole = static_cast<int>(std::ceil(seconds));
+    return whole >= 60 ? QStringLiteral("%1 min %2 s left").arg(whole / 60).arg(whole % 60)
+                       : QStringLiteral("%1 s left").arg(whole);
+}
+
+} // namespace
+
+BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
+    : QWidget(owner, Qt::Window)
+    , lent_(std::move(lent))
+    , dialogs_(dialogs)
+{
+    setObjectName(QStringLiteral("BoardTest"));
+    setWindowTitle(QStringLiteral("Board test"));
+    setAttribute(Qt::WA_WindowPropagation);
+
+    checks_ = new QListWidget(this);
+    checks_->setObjectName(QStringLiteral("BoardTestChecks"));
+    checks_->setAccessibleName(QStringLiteral("Checks"));
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("BoardTestProgress"));
+    progress_->setAccessibleName(QStringLiteral("Progress"));
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    quick_ = new QCheckBox(QStringLiteral("&Quick"), this);
+    quick_->setObjectName(QStringLiteral("BoardTestQuick"));
+    keep_ = new QCheckBox(QStringLiteral("&Leave the test values"), this);
+    keep_->setObjectName(QStringLiteral("BoardTestKeep"));
+    start_ = new QPushButton(QStringLiteral("&Start"), this);
+    start_->setObjectName(QStringLiteral("BoardTestStart"));
+    stop_ = new QPushButton(QStringLiteral("S&top"), this);
+    stop_->setObjectName(QStringLiteral("BoardTestStop"));
+    stop_->setEnabled(false);
+    save_ = new QPushButton(QStringLiteral("Save &report…"), this);
+    save_->setObjectName(QStringLiteral("BoardTestSave"));
+    save_->setEnabled(false);
+    verdict_ = new QLabel(this);
+    verdict_->setObjectName(QStringLiteral("BoardTestVerdict"));
+    verdict_->setTextFormat(Qt::PlainText);
+    verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (QPushButton *button : {start_, stop_, save_})
+        button->setAutoDefault(false);
+
+    auto *options = new QHBoxLayout;
+    options->addWidget(quick_);
+    options->addWidget(keep_);
+    options->addStretch();
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(start_);
+    buttons->addWidget(stop_);
+    buttons->addStretch();
+    buttons->addWidget(save_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(checks_);
+    layout->addWidget(progress_);
+    layout->addLayout(options);
+    layout->addLayout(buttons);
+    layout->addWidget(verdict_);
+
+    connect(start_, &QPushButton::clicked, this, &BoardTestWindow::start);
+    connect(stop_, &QPushButton::clicked, this, &BoardTestWindow::stop);
+    connect(save_, &QPushButton::clicked, this, &BoardTestWindow::saveReport);
+
+    for (const QString &name : BoardTest::checkNames())
+        checks_->addItem(checkText(BoardTest::Check(name)));
+    resize(sizeHint().expandedTo(QSize(480, 320)));
+}
+
+BoardTestWindow::~BoardTestWindow() = default;
+
+void BoardTestWindow::start()
+{
+    if (running_)
+        return;
+    if (!lent_.portOpen()) {
+        verdict_->setText(QStringLiteral("Press open first"));
+        return;
+    }
+    facts_ = lent_.facts();
+    facts_.started = QDateTime::currentDateTime();
+    plan_ = std::make_unique<BoardTest::Plan>(
+        BoardTest::Options{quick_->isChecked(), keep_->isChecked(), facts_.baud}, lent_.run, lent_.collectRest);
+    plan_->whenCheckEnded = [this](const BoardTest::Check &) { showChecks(); };
+    running_ = true;
+    lent_.holdControls(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_})
+        w->setEnabled(false);
+    stop_->setEnabled(true);
+    verdict_->setText(QStringLiteral("board test: running"));
+    showChecks();
+    showProgress();
+    QTimer::singleShot(0, this, &BoardTestWindow::runNextStep);
+}
+
+void BoardTestWindow::stop()
+{
+    if (!running_)
+        return;
+    plan_->stop();
+    stop_->setEnabled(false);
+    showChecks();
+}
+
+void BoardTestWindow::runNextStep()
+{
+    if (!running_)
+        return;
+    if (plan_->finished())
+        return finish();
+    plan_->step();
+    showChecks();
+    showProgress();
+    QTimer::singleShot(0, this, &BoardTestWindow::runNextStep);
+}
+
+void BoardTestWindow::finish()
+{
+    running_ = false;
+    lent_.holdControls(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_})
+        w->setEnabled(true);
+    stop_->setEnabled(false);
+    showChecks();
+    showProgress();
+    verdict_->setText(plan_->verdictLine());
+}
+
+void BoardTestWindow::showChecks()
+{
+    const auto &checks = plan_->checks();
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const QString text = checkText(checks[i]);
+        QListWidgetItem *item = checks_->item(static_cast<int>(i));
+        if (item->text() != text)
+            item->setText(text);
+    }
+}
+
+void BoardTestWindow::showProgress()
+{
+    const int percent = static_cast<int>(std::floor(plan_->fractionDone() * 100));
+    progress_->setValue(percent);
+    progress_->setFormat(plan_->finished() ? QStringLiteral("%p%")
+                                           : QStringLiteral("%p%, ") + timeLeftText(plan_->secondsLeft()));
+}
+
+void BoardTestWindow::saveReport()
+{
+    if (!plan_ || running_)
+        return;
+    const QString stamp = facts_.started.toString(QStringLiteral("yyyyMMdd-HHmm"));
+    const auto file = dialogs_.askFileToSave(QStringLiteral("Save report"),
+                                             QDir::home().filePath(QStringLiteral("q417-test-%1.json").arg(stamp)));
+    if (!file)
+        return;
+    if (const auto failure = writeWholeFile(*file, BoardTest::reportForFile(*file, *plan_, facts_)))
+        dialogs_.warn(QStringLiteral("Cannot save the report to %1: %2").arg(*file, *failure));
+}
+
+// Closing the window stops a running test as Stop does; the restore goes on.
+void BoardTestWindow::closeEvent(QCloseEvent *event)
+{
+    stop();
+    event->accept();
+}
+
+void BoardTestWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!running_)
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

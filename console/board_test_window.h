@@ -1,0 +1,69 @@
+#pragma once
+// The Board test window: the five checks and their state, the progress with
+// the time left, Start and Stop, and the report saved to a file. It runs the
+// plan one exchange at a time from the event loop, so that it repaints and
+// takes Stop between exchanges.
+
+#include "console/dialogs.h"
+#include "link/board_test.h"
+#include "link/board_test_report.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+class BoardTestWindow final : public QWidget {
+    Q_OBJECT
+public:
+    // What the main window lends a test: its port's state, its exchanges
+    // (logged in its traffic log), and its controls, held back while a test runs.
+    struct Lent {
+        std::function<bool()> portOpen;
+        BoardTest::RunExchange run;
+        BoardTest::CollectRest collectRest;
+        std::function<void(bool running)> holdControls;
+        std::function<BoardTest::RunFacts()> facts;
+    };
+
+    BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner);
+    ~BoardTestWindow() override;
+
+    bool running() const { return running_; }
+    const BoardTest::Plan *plan() const { return plan_.get(); }
+
+    void start();
+    void stop();
+    void saveReport();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void runNextStep();
+    void finish();
+    void showChecks();
+    void showProgress();
+
+    Lent lent_;
+    Dialogs &dialogs_;
+    std::unique_ptr<BoardTest::Plan> plan_;
+    BoardTest::RunFacts facts_;
+    bool running_ = false;
+
+    QListWidget *checks_ = nullptr;
+    QProgressBar *progress_ = nullptr;
+    QCheckBox *quick_ = nullptr;
+    QCheckBox *keep_ = nullptr;
+    QPushButton *start_ = nullptr;
+    QPushButton *stop_ = nullptr;
+    QPushButton *save_ = nullptr;
+    QLabel *verdict_ = nullptr;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The board test's reports, for the line's systems to keep: JSON with every
+// figure, and JUnit XML as CI servers read it.
+
+#include "board_test.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+namespace BoardTest {
+
+// What the plan does not know about the run it made.
+struct RunFacts {
+    QString tool;     // "q417-cmd", "q417-test"
+    QString version;
+    QString port;     // the device path
+    int baud = 9600;
+    QDateTime started;
+};
+
+QByteArray jsonReport(const Plan &plan, const RunFacts &facts);
+QByteArray junitReport(const Plan &plan, const RunFacts &facts);
+
+// JUnit XML when the file's name ends in .xml, JSON otherwise.
+QByteArray reportForFile(const QString &path, const Plan &plan, const RunFacts &facts);
+
+} // namespace BoardTest
