@@ -137,10 +137,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         const QStringList entries = f.logMenuEntries();
         QVERIFY2(entries.size() > 3, qPrintable(entries.join(", ")));
-        QCOMPARE(entries.mid(entries.size() - 3), (QStringList{"-", "&Save log…", "C&hannel values…"}));
-        // Its access key is no other entry's.
-        for (const QString &entry : entries.mid(0, entries.size() - 1))
-            QVERIFY2(!entry.contains(QStringLiteral("&h"), Qt::CaseInsensitive), qPrintable(entry));
+        QCOMPARE(entries.mid(entries.size() - 4),
+                 (QStringList{"-", "&Save log…", "C&hannel values…", "&Board test…"}));
+        // Their access keys are no other entry's.
+        for (const QString &key : {QStringLiteral("&h"), QStringLiteral("&b")}) {
+            const QStringList others = entries.filter(key, Qt::CaseInsensitive);
+            QVERIFY2(others.size() == 1, qPrintable(others.join(", ")));
+        }
     }
 
     void theViewIsAWindowOfItsOwn()

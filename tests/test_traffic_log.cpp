@@ -229,8 +229,8 @@ private slots:
         QVERIFY2(entries.size() > 3, qPrintable(entries.join(", ")));
         QVERIFY2(entries.filter(QRegularExpression("^&Copy")).size() == 1, qPrintable(entries.join(", ")));
         // Saving comes straight after the separator; only the channel view's
-        // entry follows it.
-        QCOMPARE(entries.mid(entries.size() - 3, 2), (QStringList{"-", "&Save log…"}));
+        // and the board test's entries follow it.
+        QCOMPARE(entries.mid(entries.size() - 4, 2), (QStringList{"-", "&Save log…"}));
     }
 
     void theOperatorsTypingStaysWhereItIs()
