@@ -215,9 +215,11 @@ void Plan::stop()
 }
 
 void Plan::add(Commands::Index command, Commands::Arguments arguments,
-               std::function<void(const Exchange &, int)> take, bool collectRest)
+               std::function<void(const Exchange &, int)> take, int channels, bool collectRest)
 {
-    steps_.push_back(Step{command, std::move(arguments), std::move(take), collectRest});
+    const int expected = command == Commands::ReadData ? channels + 1
+                                                        : Commands::table[static_cast<std::size_t>(command)].reply.fixed;
+    steps_.push_back(Step{command, std::move(arguments), std::move(take), collectRest, expected});
 }
 
 void Plan::begin(std::size_t check)
@@ -395,7 +397,7 @@ void Plan::beginChannelCount()
                                           .arg(answered)
                                           .arg(channelsOfMode(mode) + 1);
             },
-            true);
+            channelsOfMode(mode), true);
     }
 }
 
@@ -470,7 +472,9 @@ void Plan::beginRestore()
             [this, arguments](const Exchange &exchange, int) { noteShort(exchange, Commands::Scene, arguments); });
     }
     if (channelsChanged_) {
-        add(Commands::ReadData, {}, [this](const Exchange &exchange, int) {
+        const int channels = modeChanged_ && modeFound_ >= 0 ? channelsOfMode(modeFound_) : boardChannels;
+        add(
+            Commands::ReadData, {}, [this](const Exchange &exchange, int) {
             const std::vector<ByteValue> values = channelValuesOf(exchange);
             QStringList wrong;
             for (const int channel : channels_) {
@@ -484,7 +488,8 @@ void Plan::beginRestore()
                     wrong << QStringLiteral("channel %1: restored to %2, read %3").arg(channel).arg(*found).arg(values[at]);
             }
             now().findings += shortened(wrong, QStringLiteral("channels"));
-        });
+            },
+            channels);
     }
     if (modeChanged_ && modeFound_ >= 0) {
         add(Commands::ReadChannels, {}, [this](const Exchange &exchange, int) {
@@ -587,11 +592,9 @@ double Plan::fractionDone() const
     if (finished())
         return 1;
     double left = 0;
-    for (const Step &step : steps_) {
-        const int expected = step.command == Commands::ReadData ? 513
-                                                                 : Commands::table[static_cast<std::size_t>(step.command)].reply.fixed;
-        left += stepFloorSeconds(step.command, expected);
-    }
+    for (const Step &step : steps_)
+        left += stepFloorSeconds(step.command, step.expected)
+            + (step.collectRest ? std::chrono::duration<double>(quietAfterAnswer).count() : 0);
     for (std::size_t check = current_ + 1; check < checks_.size(); ++check)
         if (checks_[check].state == CheckState::Waiting)
             left += plannedFloorSeconds(check);

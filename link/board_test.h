@@ -98,13 +98,16 @@ private:
         // that came after a complete answer, when they were waited for.
         std::function<void(const Commands::Exchange &exchange, int rest)> take;
         bool collectRest = false;
+        int expected = 0; // the answer's length, for the time left
     };
     enum CheckIndex { Answers, Scene, ChannelCount, ChannelMemory, Restore };
 
     void begin(std::size_t check);
     void end();
+    // A read-data step expects the answer of `channels` channels.
     void add(Commands::Index command, Commands::Arguments arguments,
-             std::function<void(const Commands::Exchange &, int)> take = {}, bool collectRest = false);
+             std::function<void(const Commands::Exchange &, int)> take = {}, int channels = 512,
+             bool collectRest = false);
     double stepFloorSeconds(Commands::Index command, int expected) const;
     double plannedFloorSeconds(std::size_t check) const;
     void noteShort(const Commands::Exchange &exchange, Commands::Index command, const Commands::Arguments &arguments);

@@ -1,0 +1,56 @@
+#pragma once
+// The simulated board's memory behind a scripted port: every frame the link
+// writes is answered at once, as the board with these faults would answer it.
+
+#include "boardsim/board_state.h"
+#include "fake_port.h"
+#include "link/traffic_sink.h"
+#include "link/record_text.h"
+
+#include <functional>
+
+struct ScriptedBoard {
+    explicit ScriptedBoard(MemoryFaults faults = {}) : state(std::move(faults))
+    {
+        port.setOpen(true);
+        port.onOutput = [this](char c) { take(static_cast<std::uint8_t>(c)); };
+    }
+    ScriptedBoard(const ScriptedBoard &) = delete;
+    ScriptedBoard &operator=(const ScriptedBoard &) = delete;
+
+    FakePort port;
+    BoardState state;
+    // Frames the board takes in but does not answer.
+    std::function<bool(const Bytes &frame)> silentFor = [](const Bytes &) { return false; };
+
+private:
+    void take(std::uint8_t c)
+    {
+        frame_.push_back(c);
+        const auto length = BoardState::frameLength(frame_.front());
+        if (!length) {
+            frame_.clear();
+            return;
+        }
+        if (frame_.size() < *length)
+            return;
+        std::string what;
+        const Bytes answer = state.answer(frame_, what);
+        if (!silentFor(frame_))
+            port.arrive(QByteArray(reinterpret_cast<const char *>(answer.data()), static_cast<qsizetype>(answer.size())));
+        frame_.clear();
+    }
+
+    Bytes frame_;
+};
+
+// The records and lines an exchange writes, as the traffic log would hold
+// them, with LF line ends.
+struct TextSink final : TrafficSink {
+    QString text;
+    void cprint(const QString &t, ConstByteSpan s, ByteCount n) override
+    {
+        text += recordHeader(t, n) + u'\n' + recordValues(s, n) + u'\n';
+    }
+    void logline(const QString &line) override { text += line + u'\n'; }
+};

@@ -1,0 +1,336 @@
+// The board test's plan against the simulated board's memory on a scripted
+// port: which checks pass and fail for each fault, what the findings say, the
+// board left as it was found, and what Stop, a lost line and a silent board do.
+
+#include "link/board_test.h"
+#include "link/board_test_report.h"
+#include "link/commands.h"
+#include "link/serial_link.h"
+#include "scripted_board.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimeZone>
+
+using BoardTest::CheckState;
+using BoardTest::Verdict;
+
+namespace {
+
+Commands::Argument number(int value) { return Commands::Argument(static_cast<std::int16_t>(value)); }
+
+// A board with its memory, a session on it, and the records of its exchanges.
+struct Bench {
+    explicit Bench(MemoryFaults faults = {}) : board(std::move(faults)) {}
+
+    Commands::Exchange send(Commands::Index command, Commands::Arguments arguments = {})
+    {
+        return Commands::exchange(Commands::table[command], arguments, session, sink, board.port);
+    }
+
+    // What the board holds: its channel count, its scene and all 512 values
+    // (read in mode 0, then the mode put back).
+    struct Held {
+        int channels = 0;
+        int scene = 0;
+        std::vector<int> values;
+        bool operator==(const Held &) const = default;
+    };
+    Held read()
+    {
+        Held held;
+        const Commands::Exchange count = send(Commands::ReadChannels);
+        held.channels = count.reply[1] * 256 + count.reply[0];
+        held.scene = send(Commands::ReadScene).reply[0];
+        send(Commands::Channels, {number(0)});
+        const Commands::Exchange data = send(Commands::ReadData);
+        for (int c = 1; c < data.received; ++c)
+            held.values.push_back(data.reply[static_cast<std::size_t>(c)]);
+        send(Commands::Channels, {number(held.channels == 256 ? 1 : held.channels == 128 ? 2 : 0)});
+        return held;
+    }
+
+    // Distinct values everywhere, 256 channels, scene 7.
+    void setUp()
+    {
+        for (int c = 1; c <= 512; ++c)
+            send(Commands::Data, {number(c), number((c * 37 + 11) % 256)});
+        send(Commands::Channels, {number(1)});
+        send(Commands::Scene, {number(7)});
+        sink.text.clear();
+    }
+
+    BoardTest::Plan plan(BoardTest::Options options = {})
+    {
+        return BoardTest::Plan(
+            options,
+            [this](const Commands::Command &command, const Commands::Arguments &arguments) {
+                return Commands::exchange(command, arguments, session, sink, board.port);
+            },
+            [this](std::chrono::milliseconds quiet) { return Commands::collectRest(board.port, sink, quiet); });
+    }
+
+    ScriptedBoard board;
+    Commands::Session session;
+    TextSink sink;
+};
+
+void runToEnd(BoardTest::Plan &plan)
+{
+    for (int steps = 0; !plan.finished() && steps < 10000; ++steps)
+        plan.step();
+    QVERIFY(plan.finished());
+}
+
+QStringList states(const BoardTest::Plan &plan)
+{
+    QStringList names;
+    for (const BoardTest::Check &check : plan.checks())
+        names << BoardTest::stateName(check.state);
+    return names;
+}
+
+const BoardTest::Check &checkNamed(const BoardTest::Plan &plan, const QString &name)
+{
+    for (const BoardTest::Check &check : plan.checks())
+        if (check.name == name)
+            return check;
+    qFatal("no check named %s", qPrintable(name));
+}
+
+} // namespace
+
+class BoardTestPlanTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { DMX::setSendPause(std::chrono::microseconds(0)); }
+    void cleanupTestCase() { DMX::setSendPause(DMX::defaultSendPause); }
+
+    void faultsAndTheirFindings_data()
+    {
+        QTest::addColumn<MemoryFaults>("faults");
+        QTest::addColumn<QStringList>("states"); // answers, scene, channel count, channel memory, restore
+        QTest::addColumn<QString>("failing");    // the check whose findings follow
+        QTest::addColumn<QStringList>("findings");
+        const QStringList allPassed{"passed", "passed", "passed", "passed", "passed"};
+        QTest::newRow("a good board") << MemoryFaults{} << allPassed << "" << QStringList{};
+
+        // A fault of the memory was there when the test began too: what it
+        // found read through the fault, and reads so again after the restore.
+        const QStringList memoryFailed{"passed", "passed", "passed", "failed", "passed"};
+        MemoryFaults stuckBit;
+        stuckBit.stuckBits = {{77, {3, 0}}};
+        QTest::newRow("channel 77, bit 3 stuck at 0")
+            << stuckBit << memoryFailed << "channel memory"
+            << QStringList{"channel 77: bit 3 stuck at 0"};
+
+        MemoryFaults stuckHigh;
+        stuckHigh.stuckBits = {{512, {7, 1}}};
+        QTest::newRow("the last channel, bit 7 stuck at 1")
+            << stuckHigh << memoryFailed << "channel memory"
+            << QStringList{"channel 512: bit 7 stuck at 1"};
+
+        // The two share one cell: channel 300, written after 44, reads right,
+        // and 44 reads what went to 300.
+        MemoryFaults alias;
+        alias.aliases = {{300, 44}};
+        QTest::newRow("channels 300 and 44 share a cell")
+            << alias << memoryFailed << "channel memory" << QStringList{"channel 44: holds channel 300's value"};
+
+        MemoryFaults scene;
+        scene.sceneStuckBits = {{0, 0}};
+        QTest::newRow("scene bit 0 stuck at 0")
+            << scene << QStringList{"passed", "failed", "passed", "passed", "passed"} << "scene"
+            << QStringList{"scene 255 read back as 254", "scene 1 read back as 0",  "scene 85 read back as 84",
+                           "scene: bit 0 stuck at 0"};
+
+        MemoryFaults ignoreMode;
+        ignoreMode.ignoreMode = true;
+        QTest::newRow("the channel count ignored")
+            << ignoreMode << QStringList{"passed", "passed", "failed", "passed", "passed"} << "channel count"
+            << QStringList{"mode 2: read-channels says 512, expected 128",
+                           "mode 2: read-data answered 513 bytes, expected 129",
+                           "mode 1: read-channels says 512, expected 256",
+                           "mode 1: read-data answered 513 bytes, expected 257"};
+    }
+    void faultsAndTheirFindings()
+    {
+        QFETCH(MemoryFaults, faults);
+        QFETCH(QStringList, states);
+        QFETCH(QString, failing);
+        QFETCH(QStringList, findings);
+        Bench bench(faults);
+        bench.setUp();
+        const Bench::Held before = bench.read();
+        BoardTest::Plan plan = bench.plan();
+        QStringList ended;
+        plan.whenCheckEnded = [&](const BoardTest::Check &check) { ended << check.name; };
+        runToEnd(plan);
+
+        QCOMPARE(::states(plan), states);
+        QCOMPARE(ended, (QStringList{"answers", "scene", "channel count", "channel memory", "restore"}));
+        QCOMPARE(plan.verdict(), failing.isEmpty() ? Verdict::Passed : Verdict::Failed);
+        if (!failing.isEmpty())
+            QCOMPARE(checkNamed(plan, failing).findings, findings);
+        QCOMPARE(bench.read(), before);
+    }
+
+    void theLinesSayWhatHappened()
+    {
+        MemoryFaults faults;
+        faults.stuckBits = {{77, {3, 0}}};
+        Bench bench(faults);
+        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 19200});
+        QStringList lines;
+        plan.whenCheckEnded = [&](const BoardTest::Check &check) { lines << plan.checkLine(check); };
+        runToEnd(plan);
+        QCOMPARE(lines, (QStringList{"PASS answers (512 channels)", "PASS scene (12 values)", "PASS channel count (3 modes)",
+                                     "PASS channel memory (27 channels, 3 patterns)",
+                                     "PASS restore (27 channels, channel count 512, scene 0)"}));
+        // Channel 77 is no channel of the quick test.
+        QVERIFY2(plan.verdictLine().startsWith("board test: passed, 5 of 5 checks in "), qPrintable(plan.verdictLine()));
+
+        Bench failing(faults);
+        BoardTest::Plan full = failing.plan();
+        lines.clear();
+        full.whenCheckEnded = [&](const BoardTest::Check &check) { lines << full.checkLine(check); };
+        runToEnd(full);
+        QCOMPARE(lines[3], QStringLiteral("FAIL channel memory: 1 of 512 channels wrong"));
+        QVERIFY2(full.verdictLine().startsWith("board test: failed, 4 of 5 checks passed in "), qPrintable(full.verdictLine()));
+        QVERIFY2(full.verdictLine().contains(QRegularExpression(R"( in \d+\.\d s \(floor \d+\.\d s\)$)")),
+                 qPrintable(full.verdictLine()));
+    }
+
+    void aSilentBoardStopsTheTestAtItsFirstCheck()
+    {
+        Bench bench;
+        bench.board.silentFor = [](const Bytes &) { return true; };
+        BoardTest::Plan plan = bench.plan();
+        runToEnd(plan);
+        QCOMPARE(::states(plan), (QStringList{"failed", "not run", "not run", "not run", "not run"}));
+        QCOMPARE(plan.checks()[0].findings,
+                 QStringList{"no answer to read-channels: check the port, the speed and the cable"});
+        QCOMPARE(plan.verdict(), Verdict::Failed);
+        QCOMPARE(bench.board.port.written, QByteArray(1, char(6))); // read-channels, and nothing else
+    }
+
+    void aShortAnswerIsAFindingOfItsCheck()
+    {
+        Bench bench;
+        bench.board.silentFor = [](const Bytes &frame) { return frame == Bytes{3, 85}; };
+        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        runToEnd(plan);
+        QCOMPARE(checkNamed(plan, "scene").findings, QStringList{"scene 85: answer short, 0 of 1 bytes"});
+        QCOMPARE(checkNamed(plan, "scene").state, CheckState::Failed);
+        QCOMPARE(::states(plan).mid(2), (QStringList{"passed", "passed", "passed"}));
+    }
+
+    void stopRestoresWhatWasFound()
+    {
+        Bench bench;
+        bench.setUp();
+        const Bench::Held before = bench.read();
+        BoardTest::Plan plan = bench.plan();
+        // Into the channel memory check: values, mode and scene all changed.
+        while (plan.checks()[3].state != CheckState::Running || plan.checks()[3].exchanges < 700)
+            plan.step();
+        plan.stop();
+        plan.stop(); // a second Stop changes nothing
+        runToEnd(plan);
+        QCOMPARE(::states(plan), (QStringList{"passed", "passed", "passed", "not run", "passed"}));
+        QCOMPARE(plan.verdict(), Verdict::Interrupted);
+        QVERIFY2(plan.verdictLine().startsWith("board test: interrupted, 4 of 5 checks passed in "),
+                 qPrintable(plan.verdictLine()));
+        QCOMPARE(bench.read(), before);
+    }
+
+    void keepLeavesTheTestValues()
+    {
+        Bench bench;
+        bench.setUp();
+        const Bench::Held before = bench.read();
+        BoardTest::Plan plan = bench.plan({.quick = true, .keep = true, .baud = 9600});
+        runToEnd(plan);
+        QCOMPARE(::states(plan), (QStringList{"passed", "passed", "passed", "passed", "not run"}));
+        QCOMPARE(plan.verdict(), Verdict::Passed);
+        QVERIFY2(plan.verdictLine().startsWith("board test: passed, 4 of 4 checks in "), qPrintable(plan.verdictLine()));
+        const Bench::Held after = bench.read();
+        QCOMPARE(after.channels, 512);
+        QCOMPARE(after.scene, 170); // the scene check's last value
+        QVERIFY(after.values != before.values);
+    }
+
+    void aLostLineEndsTheTestWhereItHappened()
+    {
+        Bench bench;
+        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        plan.step(); // answers
+        bench.board.port.loseAfterOutputs(8); // in the middle of "scene 1"
+        runToEnd(plan);
+        QCOMPARE(::states(plan), (QStringList{"passed", "failed", "not run", "not run", "not run"}));
+        QCOMPARE(plan.verdict(), Verdict::Lost);
+        QCOMPARE(plan.checks()[1].findings,
+                 QStringList{"port lost during scene 1: Port /dev/ttyS0 was lost "
+                             "(the device hung up; only 1 of 2 bytes went out)"});
+    }
+
+    void progressOnlyGrows()
+    {
+        Bench bench;
+        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        double last = plan.fractionDone();
+        QCOMPARE(last, 0.0);
+        while (!plan.finished()) {
+            plan.step();
+            QVERIFY2(plan.fractionDone() >= last, qPrintable(QString::number(plan.fractionDone())));
+            last = plan.fractionDone();
+        }
+        QCOMPARE(last, 1.0);
+        QCOMPARE(plan.secondsLeft(), 0.0);
+        // The floor of what went out: a 50 ms pause per exchange at the least.
+        int exchanges = 0;
+        for (const BoardTest::Check &check : plan.checks())
+            exchanges += check.exchanges;
+        QVERIFY(plan.floorSeconds() >= exchanges * 0.05);
+        QCOMPARE(bench.sink.text.count(QStringLiteral("Send ")), exchanges);
+    }
+
+    void theReportsSayTheSame()
+    {
+        MemoryFaults faults;
+        faults.sceneStuckBits = {{0, 0}};
+        Bench bench(faults);
+        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 19200});
+        runToEnd(plan);
+        const BoardTest::RunFacts facts{"q417-cmd", "9.9.9", "/dev/ttyUSB0", 19200,
+                                        QDateTime(QDate(2026, 12, 15), QTime(9, 30), QTimeZone(3600))};
+        const QJsonObject json = QJsonDocument::fromJson(BoardTest::jsonReport(plan, facts)).object();
+        QCOMPARE(json["tool"].toString(), "q417-cmd");
+        QCOMPARE(json["version"].toString(), "9.9.9");
+        QCOMPARE(json["port"].toString(), "/dev/ttyUSB0");
+        QCOMPARE(json["baud"].toInt(), 19200);
+        QCOMPARE(json["started"].toString(), "2026-12-15T09:30:00.000+01:00");
+        QCOMPARE(json["verdict"].toString(), "failed");
+        QCOMPARE(json["patterns"].toArray().size(), 3);
+        const QJsonArray checks = json["checks"].toArray();
+        QCOMPARE(checks.size(), 5);
+        QCOMPARE(checks[1]["name"].toString(), "scene");
+        QCOMPARE(checks[1]["status"].toString(), "failed");
+        QCOMPARE(checks[1]["findings"].toArray().last().toString(), "scene: bit 0 stuck at 0");
+        QCOMPARE(checks[1]["exchanges"].toInt(), 25);
+        QVERIFY(json["seconds"].isDouble() && json["floor_seconds"].toDouble() > 0);
+        QVERIFY(json["answer_delay_ms"].isObject());
+
+        const QString xml = QString::fromUtf8(BoardTest::junitReport(plan, facts));
+        QVERIFY2(xml.contains(R"(<testsuite name="q417 board test" tests="5" failures="1" errors="0" skipped="0")"),
+                 qPrintable(xml));
+        QVERIFY2(xml.contains(R"(<testcase classname="q417.board" name="scene")"), qPrintable(xml));
+        QVERIFY2(xml.contains(R"(<failure message="scene 255 read back as 254">)"), qPrintable(xml));
+    }
+};
+
+QTEST_MAIN(BoardTestPlanTest)
+#include "test_board_test.moc"
