@@ -10,8 +10,16 @@
 #include "link/serial_link.h"
 #include "proc_status.h"
 
+#include "console/board_test_window.h"
+#include "link/board_test.h"
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -25,10 +33,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int runs = 15;
 
-double cpuSeconds()
+double cpuSeconds(int who = RUSAGE_SELF)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
@@ -61,12 +69,11 @@ Timed press(BoardWindow &bench, int index, int times)
     for (int i = 0; i < times; ++i) {
         const double cpu0 = cpuSeconds();
         const auto t0 = Clock::now();
-        bench.window.Command2_Click(index);
-        const auto t1 = Clock::now();
-        // After the handler the program is back in its event loop, where it
-        // draws the last line of the log; that belongs to the press's CPU.
+        const Commands::Exchange exchange = bench.window.Command2_Click(index);
+        // The press's time runs to the answer's end; the record of the answer
+        // is logged and drawn after it, and belongs to the press's CPU.
         QCoreApplication::processEvents();
-        t.wallMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        t.wallMs.push_back(std::chrono::duration<double, std::milli>(exchange.answeredAt - t0).count());
         t.cpuMs.push_back((cpuSeconds() - cpu0) * 1000);
     }
     return t;
@@ -279,6 +286,87 @@ void logCost()
     add("log record", "4 values, empty log", statsOf(small), "ms");
 }
 
+// The board test through both faces, quick and full, at both speeds: its
+// time against the floor of the frames it sent (a pause or the wire time of
+// frame and answer each), and its CPU per exchange.
+struct TestRun {
+    double seconds = 0, floorSeconds = 0, cpuSeconds = 0;
+    int exchanges = 0;
+};
+
+TestRun windowBoardTest(int speed, bool quick)
+{
+    BoardWindow bench(static_cast<std::int16_t>(speed));
+    bench.window.show();
+    giveHistory(bench);
+    bench.window.Command1_Click();
+    bench.window.showBoardTest();
+    auto *test = bench.window.findChild<BoardTestWindow *>();
+    test->findChild<QCheckBox *>(QStringLiteral("BoardTestQuick"))->setChecked(quick);
+    const double cpu0 = cpuSeconds();
+    test->start();
+    while (test->running())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    TestRun run{test->plan()->seconds(), test->plan()->floorSeconds(), cpuSeconds() - cpu0};
+    for (const BoardTest::Check &check : test->plan()->checks())
+        run.exchanges += check.exchanges;
+    return run;
+}
+
+TestRun commandBoardTest(int speed, bool quick)
+{
+    BoardProcess board;
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+    QStringList arguments{QStringLiteral("--port"), board.device(), QStringLiteral("--speed"), QString::number(speed),
+                          QStringLiteral("test"), QStringLiteral("--report"), report};
+    if (quick)
+        arguments << QStringLiteral("--quick");
+    const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
+    QProcess cmd;
+    cmd.start(QStringLiteral(Q417_CMD_PATH), arguments);
+    cmd.waitForFinished(600000);
+    TestRun run;
+    run.cpuSeconds = cpuSeconds(RUSAGE_CHILDREN) - cpu0;
+    QFile file(report);
+    if (!file.open(QIODevice::ReadOnly))
+        return run;
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    run.seconds = json[QStringLiteral("seconds")].toDouble();
+    run.floorSeconds = json[QStringLiteral("floor_seconds")].toDouble();
+    for (const QJsonValue check : json[QStringLiteral("checks")].toArray())
+        run.exchanges += check[QStringLiteral("exchanges")].toInt();
+    return run;
+}
+
+void boardTests()
+{
+    std::printf("Board test (quick 3 runs, full 1, each face and speed)\n");
+    for (const bool quick : {true, false}) {
+        for (const int speed : {0, 1}) {
+            const QString detail = QStringLiteral("%1 @%2").arg(quick ? "quick" : "full").arg(speed == 1 ? 19200 : 9600);
+            for (const bool window : {true, false}) {
+                std::vector<double> ratio, cpu, seconds;
+                for (int i = 0; i < (quick ? 3 : 1); ++i) {
+                    const TestRun run = window ? windowBoardTest(speed, quick) : commandBoardTest(speed, quick);
+                    if (run.floorSeconds <= 0 || run.exchanges == 0)
+                        continue;
+                    seconds.push_back(run.seconds);
+                    ratio.push_back(run.seconds / run.floorSeconds);
+                    cpu.push_back(run.cpuSeconds * 1000 / run.exchanges);
+                }
+                if (ratio.empty())
+                    continue;
+                const QString face = window ? QStringLiteral("window, ") : QStringLiteral("q417-cmd, ");
+                add("board test time", face + detail, statsOf(seconds), "s");
+                const Stats r = statsOf(ratio);
+                add("  time / floor", face + detail, r, "x", "<= 1.01 median", r.median <= 1.01);
+                add("  CPU per exchange", face + detail, statsOf(cpu), "ms");
+            }
+        }
+    }
+}
+
 void memory()
 {
     std::printf("Memory over a long run (fast board, no pause)\n");
@@ -363,6 +451,7 @@ int main(int argc, char *argv[])
     answerInOneGo();
     scriptOverhead();
     logCost();
+    boardTests();
     memory();
     peer();
     writeTable(csvPath);

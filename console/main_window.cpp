@@ -207,20 +207,20 @@ void Main::Command1_Click()
     }
 }
 
-void Main::Command2_Click(int index)
+Commands::Exchange Main::Command2_Click(int index)
 {
     if (index < 0 || index >= Commands::count)
-        return;
+        return {};
     const Commands::Command &command = Commands::table[static_cast<std::size_t>(index)];
     // A closed port is said first, whatever the entries hold.
     if (!Commands::portReady(*MSComm1, *this))
-        return;
+        return {};
     const Commands::ParsedArguments entered = Commands::parseArguments(command, entryTexts(command));
     if (entered.refusal) {
         logline(Commands::notSentLine(*entered.refusal));
-        return;
+        return {};
     }
-    runExchange(command, entered.arguments);
+    return runExchange(command, entered.arguments);
 }
 
 Commands::Exchange Main::runExchange(const Commands::Command &command, const Commands::Arguments &arguments)

@@ -51,7 +51,9 @@ public:
 
     // Button actions, also reachable by their access keys.
     void Command1_Click();
-    void Command2_Click(int index);
+    // What the exchange did; nothing went out when the port was closed or an
+    // entry refused.
+    Commands::Exchange Command2_Click(int index);
     void Command3_Click();
 
     // The log's own context menu: its text written to a file, the channel
