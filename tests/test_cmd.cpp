@@ -280,6 +280,11 @@ private slots:
                 + exchange({4}, readData(128, {{5, 5}})) + "channel 300: sent 128, not read\nverify: 1 of 2 channels sent match\n",
             4);
         row("nothing sent", {}, {"verify"}, exchange({4}, readData(512)) + "verify: 0 of 0 channels sent match\n", 0);
+        row("the first and the last channel", {"--stuck-channel", "1:0", "--stuck-channel", "512:3"},
+            {"data", "1", "9", "data", "512", "7", "verify"},
+            exchange({1, 0, 1, 9}, {1, 9}) + exchange({1, 2, 0, 7}, {1, 7}) + exchange({4}, readData(512, {{512, 3}}))
+                + "channel 1: sent 9, read 0\nchannel 512: sent 7, read 3\nverify: 0 of 2 channels sent match\n",
+            4);
         row("each verify checks what was sent before it", {"--stuck-channel", "6:0"},
             {"data", "5", "5", "verify", "data", "6", "6", "verify"},
             exchange({1, 0, 5, 5}, {1, 5}) + exchange({4}, readData(512, {{5, 5}})) + "verify: 1 of 1 channels sent match\n"
@@ -309,6 +314,39 @@ private slots:
         QCOMPARE(run.err, QString());
         QCOMPARE(run.out, out);
         QCOMPARE(run.status, status);
+    }
+
+    // A short answer says the run's checks were cut short, and outranks a
+    // difference verify found, in either order; a lost port outranks both.
+    void theStatusWhenSeveralApply_data()
+    {
+        QTest::addColumn<QStringList>("boardOptions");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<int>("status");
+        const QStringList shortFirst{"--short-reply", "--fault-frames", "1"};
+        QTest::newRow("short, then a difference") << (shortFirst + QStringList{"--stuck-channel", "5:0"})
+                                                  << QStringList{"read-scene", "data", "5", "5", "verify"} << 2;
+        QTest::newRow("a difference, then short")
+            << QStringList{"--stuck-channel", "5:0", "--short-reply", "--fault-every", "3"}
+            << QStringList{"data", "5", "5", "verify", "read-scene"} << 2;
+        QTest::newRow("short, then lost") << (shortFirst + QStringList{"--hangup-after", "2"})
+                                          << QStringList{"read-scene", "data", "5", "5", "verify"} << 3;
+        QTest::newRow("a difference, then lost") << QStringList{"--stuck-channel", "5:0", "--hangup-after", "2"}
+                                                 << QStringList{"data", "5", "5", "verify", "read-scene"} << 3;
+    }
+    void theStatusWhenSeveralApply()
+    {
+        QFETCH(QStringList, boardOptions);
+        QFETCH(QStringList, commands);
+        QFETCH(int, status);
+        BoardProcess board(QStringList{"--fast"} + boardOptions);
+        QVERIFY(board.started());
+        const Run run = runCmd(QStringList{"--port", board.device(), "--speed", "1"} + commands);
+        QCOMPARE(run.status, status);
+        if (status == 2) {
+            QVERIFY2(run.out.contains("verify: 0 of 1 channels sent match\n"), qPrintable(run.out));
+            QVERIFY2(!run.out.contains("\nscene "), qPrintable(run.out)); // no value from a short answer
+        }
     }
 
     void anOutputThatCannotBeWrittenEndsTheRunWith74_data()
