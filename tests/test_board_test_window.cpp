@@ -186,7 +186,7 @@ struct TestBench {
 
     // Channels the quick test writes (1, 17, 512) and one it leaves alone (300).
     const QList<std::pair<int, int>> foundValues{{1, 11}, {17, 170}, {300, 30}, {512, 51}};
-    QString logged; // before the window, which may still log as it goes
+    QString logged; // declared before the window, which may still log as it goes
     BoardWindow bench;
     BoardTestWindow *test = nullptr;
     bool stopped = false;
