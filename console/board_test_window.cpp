@@ -48,6 +48,11 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     checks_ = new QListWidget(this);
     checks_->setObjectName(QStringLiteral("BoardTestChecks"));
     checks_->setAccessibleName(QStringLiteral("Checks"));
+    // A long finding wraps rather than hiding past the right edge.
+    checks_->setWordWrap(true);
+    checks_->setTextElideMode(Qt::ElideNone);
+    checks_->setResizeMode(QListView::Adjust);
+    checks_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("BoardTestProgress"));
     progress_->setAccessibleName(QStringLiteral("Progress"));
@@ -69,6 +74,7 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     verdict_->setObjectName(QStringLiteral("BoardTestVerdict"));
     verdict_->setTextFormat(Qt::PlainText);
     verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    verdict_->setWordWrap(true);
     for (QPushButton *button : {start_, stop_, save_})
         button->setAutoDefault(false);
 

@@ -1,0 +1,76 @@
+"""The board test in the real program, against the simulated board: the port
+opened, the Board test chosen from the traffic log's menu and run quick, all by
+keys; the checks, the progress and the verdict read through the accessibility
+interface, as a screen reader reads them."""
+
+import re
+
+import pyatspi
+
+from desktop import MAIN_TITLE, board_lines, check, control, descendants, run, wait_for, xdotool_out
+
+TEST_TITLE = "Board test"
+CHECKS_PASSED = ["answers: passed", "scene: passed", "channel count: passed", "channel memory: passed",
+                 "restore: passed"]
+VERDICT = re.compile(r"^board test: passed, 5 of 5 checks in \d+\.\d s \(floor \d+\.\d s\)$")
+
+
+def shown_x_windows():
+    return xdotool_out("search", "--onlyvisible", "--class", "q417-test").split()
+
+
+def verdict(window):
+    """The verdict line once the test has ended, else None."""
+    for label in descendants(window, "label"):
+        if label.name.startswith("board test: ") and label.name != "board test: running":
+            return label.name
+    return None
+
+
+def a_quick_test_by_keys(desktop):
+    board = desktop.start_board("--fast")
+    app, window = desktop.start_app_on(board, "1")
+    log = control(window, "text", "Traffic log")
+    desktop.focus_window(MAIN_TITLE)
+    desktop.keys("alt+o")
+
+    # The log is ten Tabs on from "open"; the menu key opens its menu, which is a
+    # window of its own on the X server that the accessibility bus does not list.
+    desktop.keys(*["Tab"] * 10)
+    wait_for("the focus on the log", lambda: log.getState().contains(pyatspi.STATE_FOCUSED))
+    windows_before = shown_x_windows()
+    desktop.keys("Menu")
+    wait_for("the log's menu", lambda: len(shown_x_windows()) > len(windows_before))
+    desktop.keys("b")
+    test = wait_for("the Board test window", lambda: next((w for w in desktop.windows() if w.name == TEST_TITLE), None))
+
+    checks = control(test, "list", "Checks")
+    items = lambda: [item.name for item in descendants(checks, "list item")]
+    check(items() == ["answers: waiting", "scene: waiting", "channel count: waiting", "channel memory: waiting",
+                      "restore: waiting"], "before the test the list says %r" % items())
+
+    desktop.focus_window(TEST_TITLE)
+    quick = control(test, "check box", "Quick")
+    desktop.keys("alt+q")
+    wait_for("Quick ticked", lambda: quick.getState().contains(pyatspi.STATE_CHECKED))
+    desktop.keys("alt+s")
+    said = wait_for("the verdict", lambda: verdict(test), timeout=60)
+    check(VERDICT.match(said), "the verdict says %r" % said)
+    check(items() == CHECKS_PASSED, "after the test the list says %r" % items())
+    progress = control(test, "progress bar", "Progress")
+    check(progress.queryValue().currentValue == 100, "the progress bar says %r" % progress.queryValue().currentValue)
+
+    # Every frame of the test reached the board at the speed chosen.
+    frames = board_lines(board, "frame")
+    check(len(frames) > 100, "the board received %d frames" % len(frames))
+    check(all(line.endswith("| 19200 8N2") for line in frames), "line settings: %r" % frames[:3])
+    desktop.screenshot("e2e-board-test.png")
+
+    desktop.keys("Escape")
+    wait_for("the Board test window to close", lambda: all(w.name != TEST_TITLE for w in desktop.windows()))
+    desktop.focus_window(MAIN_TITLE)
+    desktop.keys("alt+x")
+    check(app.wait(5) == 0, "the program did not end on Alt+X")
+
+
+run({"a_quick_test_by_keys": a_quick_test_by_keys})

@@ -1,0 +1,504 @@
+// The Board test window: opened from the traffic log's menu, it runs the board
+// test against the simulated board one exchange at a time, holds the main
+// window's controls back meanwhile, logs every exchange, stops on Stop and on
+// being closed (not on Escape), leaves the board as it found it, and saves its
+// report.
+
+#include "board_window.h"
+#include "console/board_test_window.h"
+#include "link/serial_link.h"
+#include "program_run.h"
+#include "window_fixture.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QXmlStreamReader>
+
+#include <functional>
+
+namespace {
+
+const QStringList commandButtons{"Command1",   "Command2_0", "Command2_1", "Command2_2",
+                                 "Command2_3", "Command2_4", "Command2_5"};
+
+// Opens the Board test the way the keyboard does: the menu key with the focus
+// in the log, then B in its menu.
+BoardTestWindow *openFromLogMenu(Main &window)
+{
+    auto *log = window.findChild<TrafficLog *>(QStringLiteral("Text5"));
+    QTimer::singleShot(0, [] {
+        if (QWidget *menu = QApplication::activePopupWidget()) {
+            QTest::keyClick(menu, Qt::Key_B);
+            if (menu->isVisible())
+                menu->close();
+        }
+    });
+    log->setFocus();
+    const QPoint at = log->cursorRect().center();
+    QContextMenuEvent press(QContextMenuEvent::Keyboard, at, log->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(log->viewport(), &press);
+    return window.findChild<BoardTestWindow *>(QStringLiteral("BoardTest"));
+}
+
+QStringList listed(const BoardTestWindow &test)
+{
+    const auto *list = test.findChild<QListWidget *>(QStringLiteral("BoardTestChecks"));
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+QString verdictOf(const BoardTestWindow &test)
+{
+    return test.findChild<QLabel *>(QStringLiteral("BoardTestVerdict"))->text();
+}
+
+template <typename T = QPushButton>
+T &part(const BoardTestWindow &test, const char *name)
+{
+    return *test.findChild<T *>(QLatin1String(name));
+}
+
+// The numbers of a verdict line as N, to hold its wording against another's.
+QString wordingOf(QString line) { return line.replace(QRegularExpression(QStringLiteral("\\d+(\\.\\d+)?")), "N"); }
+
+// The frames of the "Send" records, as their value lines show them: "1 0 77 128".
+QStringList sentFrames(const QString &text)
+{
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\u2029")));
+    QStringList frames;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        if (QRegularExpression(QStringLiteral("^Send \\d+ bytes$")).match(lines[i]).hasMatch())
+            frames << lines[i + 1].trimmed();
+    return frames;
+}
+
+// The window on the simulated board's port, opened, with the Board test
+// opened from the log's menu beside it. `logged` keeps every piece of text
+// the log took, also what its cut has since taken off its front.
+struct TestBench {
+    explicit TestBench(const QStringList &boardOptions = {QStringLiteral("--fast")})
+        : bench(1, boardOptions)
+    {
+        bench.window.show();
+        QTextDocument *document = log().document();
+        QObject::connect(document, &QTextDocument::contentsChange, document, [this, document](int at, int, int added) {
+            QTextCursor cursor(document);
+            cursor.setPosition(at);
+            cursor.setPosition(at + added, QTextCursor::KeepAnchor);
+            logged += cursor.selectedText();
+        });
+        bench.window.Command1_Click();
+        test = openFromLogMenu(bench.window);
+    }
+
+    TrafficLog &log() { return *bench.window.findChild<TrafficLog *>(QStringLiteral("Text5")); }
+    QPushButton &mainButton(const QString &name) { return *bench.window.findChild<QPushButton *>(name); }
+
+    // Starts the test and runs the event loop until it has ended, calling
+    // `between` as often as the loop gets round to it meanwhile.
+    bool run(const std::function<void()> &between = {})
+    {
+        part(*test, "BoardTestStart").click();
+        QEventLoop loop;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+            if (!test->running())
+                return loop.quit();
+            if (between)
+                between();
+        });
+        watch.start(0);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        guard.start(120000);
+        loop.exec();
+        return !test->running();
+    }
+
+    // Stops the test once the channel memory check has written a few values:
+    // by then the scene, the mode and channel values have all been changed.
+    std::function<void()> stopInChannelMemory(const std::function<void()> &how)
+    {
+        return [this, how] {
+            const auto &checks = test->plan()->checks();
+            if (checks[3].state == BoardTest::CheckState::Running && checks[3].exchanges >= 5 && !stopped) {
+                stopped = true;
+                how();
+            }
+        };
+    }
+
+    // The board's state, set and read through the main window's buttons.
+    void press(int command) { bench.window.Command2_Click(command); }
+    void setChannel(int channel, int value)
+    {
+        bench.type(1, QString::number(channel));
+        bench.type(2, QString::number(value));
+        press(Commands::Data);
+    }
+    void setState()
+    {
+        for (const auto &[channel, value] : foundValues)
+            setChannel(channel, value);
+        bench.type(4, "42");
+        press(Commands::Scene);
+        bench.type(3, "1");
+        press(Commands::Channels);
+    }
+    // The mode's channel count, the scene, and channel: value as read data
+    // gives it in mode 0.
+    struct State {
+        QString channels;
+        QString scene;
+        QList<std::pair<int, int>> values;
+    };
+    State readState()
+    {
+        State state;
+        press(Commands::ReadChannels);
+        state.channels = bench.window.labelCaption(Commands::channelsReadLabel);
+        press(Commands::ReadScene);
+        state.scene = bench.window.labelCaption(Commands::sceneReadLabel);
+        bench.type(3, "0");
+        press(Commands::Channels);
+        press(Commands::ReadData);
+        const QStringList reply = bench.lastReply();
+        for (const auto &[channel, value] : foundValues)
+            state.values.append({channel, reply.value(channel, QStringLiteral("-1")).toInt()});
+        return state;
+    }
+
+    // Channels the quick test writes (1, 17, 512) and one it leaves alone (300).
+    const QList<std::pair<int, int>> foundValues{{1, 11}, {17, 170}, {300, 30}, {512, 51}};
+    QString logged; // declared before the window, which may still log as it goes
+    BoardWindow bench;
+    BoardTestWindow *test = nullptr;
+    bool stopped = false;
+};
+
+// Every exchange without the 50 ms pause before its answer is read, for a test
+// of all 512 channels to take seconds instead of a minute and a half.
+struct NoPause {
+    NoPause() { DMX::setSendPause(std::chrono::microseconds(0)); }
+    ~NoPause() { DMX::setSendPause(DMX::defaultSendPause); }
+};
+
+} // namespace
+
+class BoardTestWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theLogsMenuOpensItWithTheChecksWaiting()
+    {
+        WindowFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        BoardTestWindow *test = openFromLogMenu(f.window);
+        QVERIFY(test);
+        QVERIFY(test->isWindow());
+        QVERIFY(test->isVisible());
+        QCOMPARE(test->windowTitle(), QStringLiteral("Board test"));
+        QCOMPARE(listed(*test), (QStringList{"answers: waiting", "scene: waiting", "channel count: waiting",
+                                             "channel memory: waiting", "restore: waiting"}));
+        QCOMPARE(part<QCheckBox>(*test, "BoardTestQuick").text(), QStringLiteral("&Quick"));
+        QCOMPARE(part<QCheckBox>(*test, "BoardTestKeep").text(), QStringLiteral("&Leave the test values"));
+        QCOMPARE(part(*test, "BoardTestStart").text(), QStringLiteral("&Start"));
+        QCOMPARE(part(*test, "BoardTestStop").text(), QStringLiteral("S&top"));
+        QCOMPARE(part(*test, "BoardTestSave").text(), QStringLiteral("Save &report…"));
+        QVERIFY(!part(*test, "BoardTestStop").isEnabled());
+        QVERIFY(verdictOf(*test).isEmpty());
+        // Asked for again, the same window comes forward.
+        QCOMPARE(openFromLogMenu(f.window), test);
+        QCOMPARE(f.window.findChildren<BoardTestWindow *>().size(), 1);
+    }
+
+    void startOnAClosedPortSaysSoAndSendsNothing()
+    {
+        WindowFixture f;
+        f.window.show();
+        BoardTestWindow *test = openFromLogMenu(f.window);
+        part(*test, "BoardTestStart").click();
+        QCOMPARE(verdictOf(*test), QStringLiteral("Press open first"));
+        QVERIFY(!test->running());
+        QVERIFY(f.port().written.isEmpty());
+        QVERIFY(f.logText().isEmpty());
+        for (const QString &name : commandButtons)
+            QVERIFY2(f.button(name).isEnabled(), qPrintable(name));
+        QCOMPARE(listed(*test).first(), QStringLiteral("answers: waiting"));
+    }
+
+    void aQuickTestHoldsTheControlsAndLogsEveryExchange()
+    {
+        TestBench t;
+        QVERIFY(t.bench.board.started());
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        QStringList wrong; // what was amiss while the test ran
+        int looks = 0;
+        QVERIFY(t.run([&] {
+            ++looks;
+            for (const QString &name : commandButtons)
+                if (t.mainButton(name).isEnabled())
+                    wrong << name + " enabled";
+            for (const char *name : {"BoardTestStart", "BoardTestSave"})
+                if (part(*t.test, name).isEnabled())
+                    wrong << QString(name) + " enabled";
+            if (!part(*t.test, "BoardTestStop").isEnabled())
+                wrong << "BoardTestStop disabled";
+        }));
+        QVERIFY2(looks > 100, qPrintable(QString::number(looks)));
+        wrong.removeDuplicates();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
+        for (const QString &name : commandButtons)
+            QVERIFY2(t.mainButton(name).isEnabled(), qPrintable(name));
+        QVERIFY(part(*t.test, "BoardTestStart").isEnabled());
+        QVERIFY(part(*t.test, "BoardTestSave").isEnabled());
+        QVERIFY(!part(*t.test, "BoardTestStop").isEnabled());
+
+        QCOMPARE(listed(*t.test), (QStringList{"answers: passed", "scene: passed", "channel count: passed",
+                                               "channel memory: passed", "restore: passed"}));
+        const QString verdict = verdictOf(*t.test);
+        QVERIFY2(QRegularExpression(QStringLiteral("^board test: passed, 5 of 5 checks in \\d+\\.\\d s "
+                                                   "\\(floor \\d+\\.\\d s\\)$"))
+                     .match(verdict)
+                     .hasMatch(),
+                 qPrintable(verdict));
+
+        // Every frame the board took is a "Send" record in the log, in order,
+        // and nothing else was sent.
+        QVERIFY(t.log().text().endsWith(QString(t.logged).replace(u'\u2029', QStringLiteral("\r\n")).right(2000)));
+        const QStringList sent = sentFrames(t.logged);
+        qsizetype exchanges = 0;
+        for (const BoardTest::Check &check : t.test->plan()->checks())
+            exchanges += check.exchanges;
+        QVERIFY(exchanges > 100);
+        QCOMPARE(sent.size(), exchanges);
+        QVERIFY(t.bench.board.waitForLines(QStringLiteral("frame"), static_cast<int>(sent.size())));
+        QStringList received;
+        for (const QString &line : t.bench.board.lines(QStringLiteral("frame")))
+            received << line.section(QStringLiteral(" | "), 0, 0).mid(6);
+        QCOMPARE(sent, received);
+
+        // q417-cmd's last line, worded the same.
+        BoardProcess other({QStringLiteral("--fast")});
+        const ProgramRun cmd = runProgram(QStringLiteral(Q417_CMD_PATH),
+                                          {"--port", other.device(), "--speed", "1", "test", "--quick"});
+        QCOMPARE(cmd.status, 0);
+        const QString cmdVerdict = cmd.out.trimmed().section(u'\n', -1);
+        QCOMPARE(wordingOf(verdict), wordingOf(cmdVerdict));
+    }
+
+    void theListAndTheProgressBarSpeakAsTheyShow()
+    {
+        TestBench t;
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        auto *list = t.test->findChild<QListWidget *>(QStringLiteral("BoardTestChecks"));
+        auto *progress = t.test->findChild<QProgressBar *>(QStringLiteral("BoardTestProgress"));
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(progress);
+        QVERIFY(bar && bar->valueInterface());
+        QCOMPARE(bar->valueInterface()->minimumValue().toInt(), 0);
+        QCOMPARE(bar->valueInterface()->maximumValue().toInt(), 100);
+        QStringList wrong;
+        QSet<int> percents;
+        const auto listSpeaksAsItShows = [&] {
+            QAccessibleInterface *items = QAccessible::queryAccessibleInterface(list);
+            if (items->childCount() != list->count())
+                wrong << QStringLiteral("%1 items spoken of %2").arg(items->childCount()).arg(list->count());
+            for (int i = 0; i < list->count(); ++i)
+                if (const QString spoken = items->child(i)->text(QAccessible::Name); spoken != list->item(i)->text())
+                    wrong << spoken + " for " + list->item(i)->text();
+        };
+        listSpeaksAsItShows();
+        QVERIFY(t.run([&] {
+            listSpeaksAsItShows();
+            const int percent = bar->valueInterface()->currentValue().toInt();
+            if (!progress->text().startsWith(QString::number(percent) + u'%'))
+                wrong << QStringLiteral("%1 spoken, %2 shown").arg(percent).arg(progress->text());
+            percents << percent;
+        }));
+        listSpeaksAsItShows();
+        wrong.removeDuplicates();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
+        QVERIFY2(percents.size() > 10, qPrintable(QString::number(percents.size())));
+        QCOMPARE(bar->valueInterface()->currentValue().toInt(), 100);
+        QCOMPARE(progress->text(), QStringLiteral("100%"));
+    }
+
+    // Stop, and closing the window, end the test between two exchanges; the
+    // restore then puts back what the board held.
+    void stoppingPutsTheBoardBackAsFound_data()
+    {
+        QTest::addColumn<bool>("byClosing");
+        QTest::newRow("Stop") << false;
+        QTest::newRow("closing the window") << true;
+    }
+    void stoppingPutsTheBoardBackAsFound()
+    {
+        QFETCH(bool, byClosing);
+        TestBench t;
+        t.setState();
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        QVERIFY(t.run(t.stopInChannelMemory([&] {
+            if (byClosing)
+                t.test->close();
+            else
+                part(*t.test, "BoardTestStop").click();
+        })));
+        QVERIFY(t.stopped);
+        QCOMPARE(t.test->isVisible(), !byClosing);
+        QCOMPARE(listed(*t.test), (QStringList{"answers: passed", "scene: passed", "channel count: passed",
+                                               "channel memory: not run", "restore: passed"}));
+        const QString verdict = verdictOf(*t.test);
+        QVERIFY2(QRegularExpression(QStringLiteral("^board test: interrupted, 4 of 5 checks passed in \\d+\\.\\d s "
+                                                   "\\(floor \\d+\\.\\d s\\)$"))
+                     .match(verdict)
+                     .hasMatch(),
+                 qPrintable(verdict));
+        for (const QString &name : commandButtons)
+            QVERIFY2(t.mainButton(name).isEnabled(), qPrintable(name));
+
+        const TestBench::State after = t.readState();
+        QCOMPARE(after.channels, QStringLiteral("256"));
+        QCOMPARE(after.scene, QStringLiteral("42"));
+        QCOMPARE(after.values, t.foundValues);
+    }
+
+    void leavingTheTestValuesLeavesThem()
+    {
+        TestBench t;
+        t.setState();
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        part<QCheckBox>(*t.test, "BoardTestKeep").setChecked(true);
+        QCOMPARE(listed(*t.test).last(), QStringLiteral("restore: waiting"));
+        QVERIFY(t.run());
+        QCOMPARE(listed(*t.test), (QStringList{"answers: passed", "scene: passed", "channel count: passed",
+                                               "channel memory: passed", "restore: not run"}));
+        const QString verdict = verdictOf(*t.test);
+        QVERIFY2(verdict.startsWith(QStringLiteral("board test: passed, 4 of 4 checks in ")), qPrintable(verdict));
+
+        // The last scene and mode the test set: 170 and 512 channels.
+        const TestBench::State after = t.readState();
+        QCOMPARE(after.channels, QStringLiteral("512"));
+        QCOMPARE(after.scene, QStringLiteral("170"));
+        // The channels it wrote keep a test value; the one it left alone is as set.
+        for (qsizetype i = 0; i < after.values.size(); ++i) {
+            const auto [channel, value] = after.values[i];
+            const int found = t.foundValues[i].second;
+            if (channel == 300)
+                QCOMPARE(value, found);
+            else
+                QVERIFY2(value != found, qPrintable(QStringLiteral("channel %1 reads %2").arg(channel).arg(value)));
+        }
+    }
+
+    void escapeClosesTheWindowOnlyWhenNoTestRuns()
+    {
+        TestBench t;
+        QVERIFY(QTest::qWaitForWindowExposed(t.test));
+        bool pressedWhileRunning = false, visibleAfter = false, runningAfter = false;
+        QVERIFY(t.run([&] {
+            if (pressedWhileRunning)
+                return;
+            pressedWhileRunning = true;
+            QWidget *focus = t.test->focusWidget() ? t.test->focusWidget() : t.test;
+            QTest::keyClick(focus, Qt::Key_Escape);
+            visibleAfter = t.test->isVisible();
+            runningAfter = t.test->running();
+            part(*t.test, "BoardTestStop").click();
+        }));
+        QVERIFY(pressedWhileRunning);
+        QVERIFY(visibleAfter);
+        QVERIFY(runningAfter);
+        QVERIFY(t.test->isVisible());
+        QWidget *focus = t.test->focusWidget() ? t.test->focusWidget() : t.test;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QVERIFY(!t.test->isVisible());
+        QVERIFY(t.bench.window.isVisible());
+    }
+
+    void theReportIsSavedAsJsonOrJUnit()
+    {
+        TestBench t;
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        QVERIFY(t.run());
+        QTemporaryDir dir;
+        const QString json = dir.filePath("report.json");
+        const QString xml = dir.filePath("report.xml");
+        const QString unwritable = dir.filePath("no such folder/report.json");
+        t.bench.dialogs.files << json << xml << unwritable;
+        for (int i = 0; i < 3; ++i)
+            part(*t.test, "BoardTestSave").click();
+        QCOMPARE(t.bench.dialogs.prompts.size(), 3);
+        QVERIFY2(t.bench.dialogs.prompts[0].startsWith("Save report ["), qPrintable(t.bench.dialogs.prompts[0]));
+
+        QFile jsonFile(json);
+        QVERIFY(jsonFile.open(QIODevice::ReadOnly));
+        QJsonParseError error;
+        const QJsonObject report = QJsonDocument::fromJson(jsonFile.readAll(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(report["tool"].toString(), QStringLiteral("q417-test"));
+        QCOMPARE(report["port"].toString(), t.bench.board.device());
+        QCOMPARE(report["baud"].toInt(), 19200);
+        QCOMPARE(report["verdict"].toString(), QStringLiteral("passed"));
+        QStringList checks;
+        for (const QJsonValue &check : report["checks"].toArray())
+            checks << check["name"].toString() + ": " + check["status"].toString();
+        QCOMPARE(checks, (QStringList{"answers: passed", "scene: passed", "channel count: passed",
+                                      "channel memory: passed", "restore: passed"}));
+
+        QFile xmlFile(xml);
+        QVERIFY(xmlFile.open(QIODevice::ReadOnly));
+        QXmlStreamReader junit(&xmlFile);
+        QStringList suites, cases;
+        while (!junit.atEnd()) {
+            if (junit.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const auto at = junit.attributes();
+            if (junit.name() == u"testsuite")
+                suites << QStringLiteral("%1 tests=%2 failures=%3 skipped=%4")
+                              .arg(at.value("name"), at.value("tests"), at.value("failures"), at.value("skipped"));
+            else if (junit.name() == u"testcase")
+                cases << at.value("classname").toString() + u' ' + at.value("name").toString();
+        }
+        QVERIFY2(!junit.hasError(), qPrintable(junit.errorString()));
+        QCOMPARE(suites, QStringList{"q417 board test tests=5 failures=0 skipped=0"});
+        QCOMPARE(cases, (QStringList{"q417.board answers", "q417.board scene", "q417.board channel count",
+                                     "q417.board channel memory", "q417.board restore"}));
+
+        QCOMPARE(t.bench.dialogs.messages.size(), 1);
+        const QString said = t.bench.dialogs.messages.first();
+        QVERIFY2(said.startsWith("Cannot save the report to " + unwritable + ": "), qPrintable(said));
+        QVERIFY(!QFile::exists(unwritable));
+    }
+
+    void aStuckBitIsNamedInTheList()
+    {
+        const NoPause noPause;
+        TestBench t({QStringLiteral("--fast"), QStringLiteral("--stuck-bit"), QStringLiteral("77:3:0")});
+        part<QCheckBox>(*t.test, "BoardTestKeep").setChecked(true);
+        QVERIFY(t.run());
+        QCOMPARE(listed(*t.test), (QStringList{"answers: passed", "scene: passed", "channel count: passed",
+                                               "channel memory: failed: channel 77: bit 3 stuck at 0",
+                                               "restore: not run"}));
+        const QString verdict = verdictOf(*t.test);
+        QVERIFY2(verdict.startsWith(QStringLiteral("board test: failed, 3 of 4 checks passed in ")), qPrintable(verdict));
+    }
+};
+
+QTEST_MAIN(BoardTestWindowTest)
+#include "test_board_test_window.moc"
