@@ -159,8 +159,9 @@ QStringList diagnoseScene(const std::vector<SceneReadBack> &readBacks)
         if (*readBack.read != readBack.written)
             findings << QStringLiteral("scene %1 read back as %2").arg(readBack.written).arg(*readBack.read);
     }
+    // The cause first: it is what a list that shows one finding should show.
     if (const auto stuck = stuckBitFitting(answered))
-        findings << QStringLiteral("scene: bit %1 stuck at %2").arg(stuck->bit).arg(stuck->level);
+        findings.prepend(QStringLiteral("scene: bit %1 stuck at %2").arg(stuck->bit).arg(stuck->level));
     return findings;
 }
 

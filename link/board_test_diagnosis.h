@@ -53,9 +53,9 @@ struct SceneReadBack {
 };
 
 // Findings for the scene check, in the order the values were written:
-// "scene 85 read back as 84", "scene 85: answer short, 0 of 1 bytes"; then,
-// when every answer that came fits one bit stuck and at least one shows it,
-// "scene: bit 0 stuck at 0". Nothing when every value read back as written.
+// first, when every answer that came fits one bit stuck and at least one shows
+// it, "scene: bit 0 stuck at 0"; then "scene 85 read back as 84", "scene 85:
+// answer short, 0 of 1 bytes". Nothing when every value read back as written.
 QStringList diagnoseScene(const std::vector<SceneReadBack> &readBacks);
 
 } // namespace BoardTest

@@ -299,13 +299,12 @@ private slots:
         };
         row("every value back", {0, 255, 1, 2, 4, 8, 16, 32, 64, 128, 85, 170}, {});
         row("bit 0 stuck at 0", {0, 254, 0, 2, 4, 8, 16, 32, 64, 128, 84, 170},
-            {"scene 255 read back as 254", "scene 1 read back as 0", "scene 85 read back as 84",
-             "scene: bit 0 stuck at 0"});
+            {"scene: bit 0 stuck at 0", "scene 255 read back as 254", "scene 1 read back as 0",
+             "scene 85 read back as 84"});
         row("bit 7 stuck at 1", {128, 255, 129, 130, 132, 136, 144, 160, 192, 128, 213, 170},
-            {"scene 0 read back as 128", "scene 1 read back as 129", "scene 2 read back as 130",
+            {"scene: bit 7 stuck at 1", "scene 0 read back as 128", "scene 1 read back as 129", "scene 2 read back as 130",
              "scene 4 read back as 132", "scene 8 read back as 136", "scene 16 read back as 144",
-             "scene 32 read back as 160", "scene 64 read back as 192", "scene 85 read back as 213",
-             "scene: bit 7 stuck at 1"});
+             "scene 32 read back as 160", "scene 64 read back as 192", "scene 85 read back as 213"});
         row("one value wrong in two bits", {0, 255, 1, 2, 4, 8, 16, 32, 64, 128, 86, 170},
             {"scene 85 read back as 86"});
         row("two values wrong in different bits", {0, 255, 0, 0, 4, 8, 16, 32, 64, 128, 85, 170},
@@ -315,8 +314,8 @@ private slots:
         row("one answer missing", {0, 255, 1, 2, 4, 8, 16, 32, 64, 128, -1, 170},
             {"scene 85: answer short, 0 of 1 bytes"});
         row("a stuck bit and a missing answer", {0, 254, 0, 2, 4, 8, 16, 32, 64, 128, 84, -1},
-            {"scene 255 read back as 254", "scene 1 read back as 0", "scene 85 read back as 84",
-             "scene 170: answer short, 0 of 1 bytes", "scene: bit 0 stuck at 0"});
+            {"scene: bit 0 stuck at 0", "scene 255 read back as 254", "scene 1 read back as 0",
+             "scene 85 read back as 84", "scene 170: answer short, 0 of 1 bytes"});
         QStringList allShort;
         for (const int value : {0, 255, 1, 2, 4, 8, 16, 32, 64, 128, 85, 170})
             allShort << QStringLiteral("scene %1: answer short, 0 of 1 bytes").arg(value);

@@ -144,8 +144,8 @@ private slots:
         scene.sceneStuckBits = {{0, 0}};
         QTest::newRow("scene bit 0 stuck at 0")
             << scene << QStringList{"passed", "failed", "passed", "passed", "passed"} << "scene"
-            << QStringList{"scene 255 read back as 254", "scene 1 read back as 0",  "scene 85 read back as 84",
-                           "scene: bit 0 stuck at 0"};
+            << QStringList{"scene: bit 0 stuck at 0", "scene 255 read back as 254", "scene 1 read back as 0",
+                           "scene 85 read back as 84"};
 
         MemoryFaults ignoreMode;
         ignoreMode.ignoreMode = true;
@@ -319,7 +319,7 @@ private slots:
         QCOMPARE(checks.size(), 5);
         QCOMPARE(checks[1]["name"].toString(), "scene");
         QCOMPARE(checks[1]["status"].toString(), "failed");
-        QCOMPARE(checks[1]["findings"].toArray().last().toString(), "scene: bit 0 stuck at 0");
+        QCOMPARE(checks[1]["findings"].toArray().first().toString(), "scene: bit 0 stuck at 0");
         QCOMPARE(checks[1]["exchanges"].toInt(), 25);
         QVERIFY(json["seconds"].isDouble() && json["floor_seconds"].toDouble() > 0);
         QVERIFY(json["answer_delay_ms"].isObject());
@@ -328,7 +328,7 @@ private slots:
         QVERIFY2(xml.contains(R"(<testsuite name="q417 board test" tests="5" failures="1" errors="0" skipped="0")"),
                  qPrintable(xml));
         QVERIFY2(xml.contains(R"(<testcase classname="q417.board" name="scene")"), qPrintable(xml));
-        QVERIFY2(xml.contains(R"(<failure message="scene 255 read back as 254">)"), qPrintable(xml));
+        QVERIFY2(xml.contains(R"(<failure message="scene: bit 0 stuck at 0">)"), qPrintable(xml));
     }
 };
 
