@@ -3,6 +3,7 @@
 #include "link/record_text.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -72,6 +73,18 @@ void TrafficLog::contextMenuEvent(QContextMenuEvent *event)
     menu->addSeparator();
     menu->addActions(menuActions_);
     menu->exec(event->globalPos());
+}
+
+// Shift+F10 opens the context menu too, as in other desktop programs.
+void TrafficLog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QPoint at = cursorRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+        contextMenuEvent(&menu);
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 // Keeps the last 20000 characters, wherever that falls; when it falls between

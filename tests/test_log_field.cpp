@@ -197,6 +197,25 @@ private slots:
         QCOMPARE(f.logText(), QStringLiteral("Send 2 bytes\r\n0 1 \r\n"));
     }
 
+    void shiftF10OpensTheContextMenu()
+    {
+        WindowFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QStringList entries;
+        QTimer::singleShot(0, [&] {
+            if (QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *action : menu->actions())
+                    entries << action->text();
+                menu->close();
+            }
+        });
+        f.log().setFocus();
+        QTest::keyClick(&f.log(), Qt::Key_F10, Qt::ShiftModifier);
+        QVERIFY2(entries.endsWith("&Board test…"), qPrintable(entries.join(", ")));
+        QCOMPARE(f.logText(), QString()); // and types nothing
+    }
+
     void screenReadersGetTheTextAndTheName()
     {
         WindowFixture f;
