@@ -1,6 +1,5 @@
 #include "board_test.h"
 
-#include "serial_link.h"
 #include "wire_time.h"
 
 #include <algorithm>
@@ -302,10 +301,11 @@ void Plan::noteShort(const Exchange &exchange, Commands::Index command, const Co
 }
 
 // Only an answer that was still coming when the pause after its frame was
-// over shows when it ended; one that came during the pause is read after it.
+// over shows when it ended; one that came during the pause is read after it,
+// however late the pause itself ended.
 void Plan::noteAnswerDelay(const Exchange &exchange)
 {
-    if (!complete(exchange) || exchange.answeredAt - exchange.sendingAt <= DMX::defaultSendPause + 1ms)
+    if (!complete(exchange) || exchange.answeredAt - exchange.listeningAt <= 1ms)
         return;
     const double byteMs = 11 * 1000.0 / options_.baud;
     const double ms = std::chrono::duration<double, std::milli>(exchange.answeredAt - exchange.sendingAt).count()

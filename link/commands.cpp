@@ -123,6 +123,7 @@ Exchange exchange(const Command &command, const Arguments &arguments, Session &s
         sink.cprint(QStringLiteral("Send"), result.frame, result.sent);
         result.sendingAt = Clock::now();
         DMX::sendbytes(result.frame, result.sent, port);
+        result.listeningAt = Clock::now();
         result.frameWentOut = true;
     } catch (const LinkError &error) {
         sink.logline(lostLine(error, sink.remedyForLoss()));

@@ -33,9 +33,10 @@ struct Exchange {
     ReplyBuffer reply{};
     int dropped = 0;  // bytes beyond what the reply buffer holds
     QString failure;  // what went wrong with the line, when it was lost
-    std::chrono::steady_clock::time_point sendingAt;  // as the first byte was handed to the line
-    std::chrono::steady_clock::time_point answeredAt; // as the answer was complete, or its window over
-    std::chrono::steady_clock::time_point endedAt;    // once the answer was logged
+    std::chrono::steady_clock::time_point sendingAt;   // as the first byte was handed to the line
+    std::chrono::steady_clock::time_point listeningAt; // as the pause after the frame was over
+    std::chrono::steady_clock::time_point answeredAt;  // as the answer was complete, or its window over
+    std::chrono::steady_clock::time_point endedAt;     // once the answer was logged
 
     // What the command reads back, made from the reply as it stands: a byte
     // that did not come counts as 0. Nothing for a command that reads nothing back.
