@@ -115,12 +115,6 @@ int runBoardTest(const CommPort &commport, std::int16_t speed, const BoardTestRe
         return ExitStatus::outputFailed;
     }
     QtSerialPort port;
-    try {
-        DMX::openport(commport, speed, port);
-    } catch (const LinkError &error) {
-        complain(error.message());
-        return ExitStatus::portFailed;
-    }
     const int baud = speed == 1 ? 19200 : 9600;
     const BoardTest::RunFacts facts{QStringLiteral("q417-cmd"), QStringLiteral(Q417_VERSION), commport.devicePath(),
                                     baud, QDateTime::currentDateTime()};
@@ -138,6 +132,13 @@ int runBoardTest(const CommPort &commport, std::int16_t speed, const BoardTestRe
         for (const QString &finding : check.findings)
             out.print(QStringLiteral("  ") + finding);
     };
+    // A board whose port cannot be opened still gets its report, which says so.
+    try {
+        DMX::openport(commport, speed, port);
+    } catch (const LinkError &error) {
+        complain(error.message());
+        plan.lose(QStringLiteral("cannot open the port: %1").arg(error.message()));
+    }
     while (!plan.finished()) {
         if (Interruption::requested())
             plan.stop();

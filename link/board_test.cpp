@@ -3,6 +3,7 @@
 #include "wire_time.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace BoardTest {
@@ -160,20 +161,10 @@ void Plan::step()
     const Exchange exchange = run_(command, step.arguments);
     ++now().exchanges;
     if (exchange.outcome == Outcome::Lost || exchange.outcome == Outcome::NotSent) {
-        lost_ = true;
-        now().findings << QStringLiteral("port lost during %1%2: %3")
-                              .arg(QLatin1String(command.word), argumentsText(step.arguments),
-                                   exchange.failure.isEmpty() ? QStringLiteral("the port is not open") : exchange.failure);
-        now().state = CheckState::Failed;
-        now().summary = QStringLiteral("port lost");
-        steps_.clear();
         lastEndedAt_ = Clock::now();
-        now().seconds = std::chrono::duration<double>(lastEndedAt_ - checkStartedAt_).count();
-        if (whenCheckEnded)
-            whenCheckEnded(now());
-        for (std::size_t i = current_ + 1; i < checks_.size(); ++i)
-            checks_[i].state = CheckState::NotRun;
-        current_ = checks_.size();
+        lose(QStringLiteral("port lost during %1%2: %3")
+                 .arg(QLatin1String(command.word), argumentsText(step.arguments),
+                      exchange.failure.isEmpty() ? QStringLiteral("the port is not open") : exchange.failure));
         return;
     }
     floorDone_ += floorMilliseconds(exchange.sent, exchange.expected, options_.baud) / 1000;
@@ -188,6 +179,22 @@ void Plan::step()
     lastEndedAt_ = Clock::now();
     if (steps_.empty())
         end();
+}
+
+void Plan::lose(const QString &finding)
+{
+    lost_ = true;
+    steps_.clear();
+    Check &check = now();
+    check.findings << finding;
+    check.state = CheckState::Failed;
+    check.summary = QStringLiteral("port lost");
+    check.seconds = std::chrono::duration<double>(lastEndedAt_ - checkStartedAt_).count();
+    if (whenCheckEnded)
+        whenCheckEnded(check);
+    for (std::size_t i = current_ + 1; i < checks_.size(); ++i)
+        checks_[i].state = CheckState::NotRun;
+    current_ = checks_.size();
 }
 
 void Plan::stop()
@@ -262,7 +269,8 @@ void Plan::end()
         break;
     case ChannelCount:
         check.findings = shortAnswers_ + check.findings;
-        check.summary = QStringLiteral("3 modes");
+        check.summary = check.findings.isEmpty() ? QStringLiteral("3 modes")
+                                                 : QStringLiteral("%1 of 3 modes wrong").arg(std::popcount(wrongModes_));
         break;
     default:
         check.findings = shortAnswers_ + check.findings;
@@ -371,16 +379,22 @@ void Plan::endScene()
 
 void Plan::beginChannelCount()
 {
+    wrongModes_ = 0;
     for (const int mode : {2, 1, 0}) {
+        const unsigned wrong = 1u << mode;
         const Commands::Arguments arguments{Commands::Argument(static_cast<std::int16_t>(mode))};
-        add(Commands::Channels, arguments, [this, arguments](const Exchange &exchange, int) {
+        add(Commands::Channels, arguments, [this, arguments, wrong](const Exchange &exchange, int) {
             modeChanged_ = true;
+            if (!complete(exchange))
+                wrongModes_ |= wrong;
             noteShort(exchange, Commands::Channels, arguments);
         });
-        add(Commands::ReadChannels, {}, [this, mode](const Exchange &exchange, int) {
+        add(Commands::ReadChannels, {}, [this, mode, wrong](const Exchange &exchange, int) {
             if (!complete(exchange)) {
+                wrongModes_ |= wrong;
                 noteShort(exchange, Commands::ReadChannels, {});
             } else if (const int says = channelCountOf(exchange); says != channelsOfMode(mode)) {
+                wrongModes_ |= wrong;
                 now().findings << QStringLiteral("mode %1: read-channels says %2, expected %3")
                                       .arg(mode)
                                       .arg(says)
@@ -389,13 +403,15 @@ void Plan::beginChannelCount()
         });
         add(
             Commands::ReadData, {},
-            [this, mode](const Exchange &exchange, int rest) {
+            [this, mode, wrong](const Exchange &exchange, int rest) {
                 const int answered = exchange.received + rest;
-                if (answered != channelsOfMode(mode) + 1)
-                    now().findings << QStringLiteral("mode %1: read-data answered %2 bytes, expected %3")
-                                          .arg(mode)
-                                          .arg(answered)
-                                          .arg(channelsOfMode(mode) + 1);
+                if (answered == channelsOfMode(mode) + 1)
+                    return;
+                wrongModes_ |= wrong;
+                now().findings << QStringLiteral("mode %1: read-data answered %2 bytes, expected %3")
+                                      .arg(mode)
+                                      .arg(answered)
+                                      .arg(channelsOfMode(mode) + 1);
             },
             channelsOfMode(mode), true);
     }

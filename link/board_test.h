@@ -68,6 +68,10 @@ public:
     // not yet done are not run; the restore still runs unless left out.
     void stop();
 
+    // The port cannot be opened, or was lost: the check under way fails with
+    // this finding and the test ends there; nothing is restored.
+    void lose(const QString &finding);
+
     const std::vector<Check> &checks() const { return checks_; }
     Verdict verdict() const;
     int checksPassed() const;
@@ -144,6 +148,7 @@ private:
     // Gathered while a check runs, judged at its end.
     std::vector<SceneReadBack> sceneReadBacks_;
     std::vector<PatternReadBack> patternReadBacks_;
+    unsigned wrongModes_ = 0; // a bit for each mode the channel count check found wrong
     QStringList shortAnswers_;
 
     std::chrono::steady_clock::time_point startedAt_, lastEndedAt_, checkStartedAt_;

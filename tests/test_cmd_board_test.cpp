@@ -259,11 +259,11 @@ private slots:
              "  channel 16: holds channel 17's value", restoreLine},
             oneFailed, "failed", passedBut(3), quickRun, quickFloor, 0);
         row("a scene with a stuck bit", {"--fast", "--scene-stuck-bit", "0:0"}, "1", 4,
-            {countLine, "FAIL scene: 3 of 12 values wrong", "  scene 255 read back as 254", "  scene 1 read back as 0",
-             "  scene 85 read back as 84", "  scene: bit 0 stuck at 0", modesLine, memoryLine, restoreLine},
+            {countLine, "FAIL scene: 3 of 12 values wrong", "  scene: bit 0 stuck at 0", "  scene 255 read back as 254",
+             "  scene 1 read back as 0", "  scene 85 read back as 84", modesLine, memoryLine, restoreLine},
             oneFailed, "failed", passedBut(1), quickRun, quickFloor, 0);
         row("a board that ignores the mode", {"--fast", "--ignore-mode"}, "1", 4,
-            {countLine, sceneLine, "FAIL channel count: 3 modes", "  mode 2: read-channels says 512, expected 128",
+            {countLine, sceneLine, "FAIL channel count: 2 of 3 modes wrong", "  mode 2: read-channels says 512, expected 128",
              "  mode 2: read-data answered 513 bytes, expected 129", "  mode 1: read-channels says 512, expected 256",
              "  mode 1: read-data answered 513 bytes, expected 257", memoryLine, restoreLine},
             oneFailed, "failed", passedBut(2), quickRun, quickFloor, 0);
@@ -453,6 +453,27 @@ private slots:
         QVERIFY2(left.out.contains("\nscene 170\n") && left.out.contains("\nchannel count 512\n"),
                  qPrintable(left.out));
         QCOMPARE(someChannels(left.out), QStringList({"0", "0", "0", "1", "77", "2"}));
+    }
+
+    // A production line keeps a record of every board, also of one whose port
+    // would not open.
+    void aPortThatWillNotOpenStillGetsItsReport()
+    {
+        QTemporaryDir dir;
+        const QString json = dir.filePath("report.json"), junit = dir.filePath("report.xml");
+        const Run run = runCmd({"--port", dir.filePath("no-such-device"), "test", "--report", json, "--junit", junit});
+        QCOMPARE(run.status, 3);
+        QVERIFY2(run.err.contains(dir.filePath("no-such-device")), qPrintable(run.err));
+        const QStringList lines = linesOf(run.out);
+        QCOMPARE(lines.value(0), QStringLiteral("FAIL answers: port lost"));
+        QVERIFY2(lines.value(1).startsWith("  cannot open the port: "), qPrintable(run.out));
+        QVERIFY2(lines.value(2).startsWith("board test: lost, 0 of 5 checks passed in 0.0 s (floor 0.0 s)"),
+                 qPrintable(run.out));
+        const QJsonObject report = jsonFile(json);
+        QCOMPARE(report["verdict"].toString(), "lost");
+        QCOMPARE(report["checks"].toArray()[0].toObject()["status"].toString(), "failed");
+        QCOMPARE(report["checks"].toArray()[1].toObject()["status"].toString(), "not run");
+        QCOMPARE(junitFile(junit).cases.size(), 5);
     }
 
     void usageErrorsSendNothing_data()
