@@ -298,6 +298,35 @@ private slots:
         QCOMPARE(bench.sink.text.count(QStringLiteral("Send ")), exchanges);
     }
 
+    // With the real 50 ms pause after each frame: an answer already there
+    // when the pause ends tells nothing of the board's delay; one that comes
+    // after it does.
+    void answerDelaysAreTimedOnlyWhereTheyShow_data()
+    {
+        QTest::addColumn<int>("answerAfter");
+        QTest::newRow("a board that answers at once") << 0;
+        QTest::newRow("a board that answers 80 ms late") << 80;
+    }
+    void answerDelaysAreTimedOnlyWhereTheyShow()
+    {
+        QFETCH(int, answerAfter);
+        DMX::setSendPause(DMX::defaultSendPause);
+        Bench bench;
+        bench.board.answerAfter = std::chrono::milliseconds(answerAfter);
+        BoardTest::Plan plan = bench.plan({.quick = true, .keep = true, .baud = 19200});
+        while (plan.checks()[1].state != CheckState::Passed)
+            plan.step();
+        DMX::setSendPause(std::chrono::microseconds(0));
+        const std::vector<double> &delays = plan.answerDelaysMs();
+        if (answerAfter == 0) {
+            QCOMPARE(delays.size(), std::size_t(0));
+        } else {
+            QCOMPARE(delays.size(), std::size_t(26)); // read-channels, then the scene check's 25
+            for (const double delay : delays)
+                QVERIFY2(delay >= 75 && delay <= 80, qPrintable(QString::number(delay)));
+        }
+    }
+
     void theReportsSayTheSame()
     {
         MemoryFaults faults;

@@ -22,6 +22,8 @@ struct ScriptedBoard {
     BoardState state;
     // Frames the board takes in but does not answer.
     std::function<bool(const Bytes &frame)> silentFor = [](const Bytes &) { return false; };
+    // How long after its frame each answer comes, whole.
+    std::chrono::milliseconds answerAfter{0};
 
 private:
     void take(std::uint8_t c)
@@ -37,7 +39,8 @@ private:
         std::string what;
         const Bytes answer = state.answer(frame_, what);
         if (!silentFor(frame_))
-            port.arrive(QByteArray(reinterpret_cast<const char *>(answer.data()), static_cast<qsizetype>(answer.size())));
+            port.arrive(QByteArray(reinterpret_cast<const char *>(answer.data()), static_cast<qsizetype>(answer.size())),
+                        answerAfter);
         frame_.clear();
     }
 
