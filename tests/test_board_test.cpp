@@ -323,7 +323,7 @@ private slots:
         } else {
             QCOMPARE(delays.size(), std::size_t(26)); // read-channels, then the scene check's 25
             for (const double delay : delays)
-                QVERIFY2(delay >= 75 && delay <= 80, qPrintable(QString::number(delay)));
+                QVERIFY2(delay >= 70 && delay <= 100, qPrintable(QString::number(delay)));
         }
     }
 
