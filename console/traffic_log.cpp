@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -21,6 +22,28 @@ bool isLineEnd(QChar c) { return c == QChar::ParagraphSeparator || c == QChar::L
 // The field's text as it holds it: blocks apart by paragraph separators, line
 // separators where the operator put them; one character per place in the field.
 QString heldText(const QPlainTextEdit &log) { return log.document()->toRawText(); }
+
+// Text as the field takes it in: every kind of line break (CR LF, CR, LF, a
+// line or paragraph separator) a line end of the field's own, and the two
+// characters Qt keeps for the frames of its documents a replacement character,
+// so that the field holds what came in, line for line.
+QString asFieldText(QStringView text)
+{
+    QString taken;
+    taken.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            continue; // the LF that follows makes the line end
+        if (c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            taken += QChar::ParagraphSeparator;
+        else if (c == QChar(0xFDD0) || c == QChar(0xFDD1))
+            taken += QChar::ReplacementCharacter;
+        else
+            taken += c;
+    }
+    return taken;
+}
 
 // Each line end of the held text counts as the CR LF it stands for.
 qsizetype countedLength(const QString &held)
@@ -75,6 +98,17 @@ void TrafficLog::contextMenuEvent(QContextMenuEvent *event)
     menu->exec(event->globalPos());
 }
 
+// Pasted or dropped text comes in line for line, as the program's own does.
+void TrafficLog::insertFromMimeData(const QMimeData *source)
+{
+    if (!source->hasText())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.insertText(asFieldText(source->text()));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
 // Shift+F10 opens the context menu too, as in other desktop programs.
 void TrafficLog::keyPressEvent(QKeyEvent *event)
 {
@@ -115,7 +149,7 @@ void TrafficLog::appendAtEnd(const QString &text)
     document()->setUndoRedoEnabled(false);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
-    end.insertText(QString(text).replace(crlf, QStringLiteral("\n")));
+    end.insertText(asFieldText(text));
     document()->setUndoRedoEnabled(undoable);
     setTextCursor(end);
     ensureCursorVisible();

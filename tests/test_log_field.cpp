@@ -197,6 +197,34 @@ private slots:
         QCOMPARE(f.logText(), QStringLiteral("Send 2 bytes\r\n0 1 \r\n"));
     }
 
+    // Found by fuzzing: a line of the program's own that ends in CR kept its
+    // CR and the line end after it as one line end; characters Qt keeps for
+    // its own frames, pasted, split the field where the text had no break.
+    void textComesInLineForLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("a line ending in CR") << "x\r" << "x\r\n\r\n";
+        QTest::newRow("CR before CR LF") << "a\rb\r\r\nc" << "a\r\nb\r\n\r\nc\r\n";
+        QTest::newRow("a line separator") << QStringLiteral("a") + QChar::LineSeparator + u'b' << "a\r\nb\r\n";
+        QTest::newRow("Qt's frame marks") << QStringLiteral("a") + QChar(0xFDD0) + QChar(0xFDD1) + u'b'
+                                          << QStringLiteral("a\uFFFD\uFFFDb\r\n");
+    }
+    void textComesInLineForLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, logged);
+        WindowFixture f;
+        f.window.logline(line);
+        QCOMPARE(f.logText(), logged);
+        QCOMPARE(f.log().length(), logged.size());
+        // Pasted, the same text comes in the same way.
+        f.log().clear();
+        QGuiApplication::clipboard()->setText(line + QStringLiteral("\r\n"));
+        f.log().paste();
+        QCOMPARE(f.logText(), logged);
+    }
+
     void shiftF10OpensTheContextMenu()
     {
         WindowFixture f;
