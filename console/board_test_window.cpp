@@ -119,6 +119,7 @@ void BoardTestWindow::start()
         BoardTest::Options{quick_->isChecked(), keep_->isChecked(), facts_.baud}, lent_.run, lent_.collectRest);
     plan_->whenCheckEnded = [this](const BoardTest::Check &) { showChecks(); };
     running_ = true;
+    nextProgressAt_ = {};
     lent_.holdControls(true);
     for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_})
         w->setEnabled(false);
@@ -173,8 +174,14 @@ void BoardTestWindow::showChecks()
     }
 }
 
+// The bar moves by whole percents; the time left is worded anew once a
+// second at most, so that drawing it stays off the exchanges' time.
 void BoardTestWindow::showProgress()
 {
+    const auto now = std::chrono::steady_clock::now();
+    if (!plan_->finished() && now < nextProgressAt_)
+        return;
+    nextProgressAt_ = now + std::chrono::seconds(1);
     const int percent = static_cast<int>(std::floor(plan_->fractionDone() * 100));
     progress_->setValue(percent);
     progress_->setFormat(plan_->finished() ? QStringLiteral("%p%")

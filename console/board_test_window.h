@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<BoardTest::Plan> plan_;
     BoardTest::RunFacts facts_;
     bool running_ = false;
+    std::chrono::steady_clock::time_point nextProgressAt_;
 
     QListWidget *checks_ = nullptr;
     QProgressBar *progress_ = nullptr;

@@ -3,6 +3,7 @@
 #include "link/record_text.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMenu>
@@ -78,7 +79,7 @@ void TrafficLog::cprint(const QString &t, ConstByteSpan s, ByteCount n)
 {
     cutIfLong();
     appendAtEnd(recordHeader(t, n) + crlf);
-    viewport()->repaint();
+    drawNow();
     appendAtEnd(recordValues(s, n) + crlf);
 }
 
@@ -86,6 +87,14 @@ void TrafficLog::logline(const QString &line)
 {
     cutIfLong();
     appendAtEnd(line + crlf);
+}
+
+// Draws what the last edit changed before control goes on: the new line, and
+// what scrolling the view uncovered; the rest of the field is on screen as it
+// was. (Painting the whole field every time costs most of a record's time.)
+void TrafficLog::drawNow()
+{
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
 void TrafficLog::addMenuAction(QAction *action) { menuActions_ << action; }

@@ -45,6 +45,7 @@ protected:
 private:
     void cutIfLong();
     void appendAtEnd(const QString &text);
+    void drawNow();
 
     QList<QAction *> menuActions_;
 };
