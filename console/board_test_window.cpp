@@ -178,12 +178,11 @@ void BoardTestWindow::showChecks()
 // second at most, so that drawing it stays off the exchanges' time.
 void BoardTestWindow::showProgress()
 {
+    progress_->setValue(static_cast<int>(std::floor(plan_->fractionDone() * 100)));
     const auto now = std::chrono::steady_clock::now();
     if (!plan_->finished() && now < nextProgressAt_)
         return;
     nextProgressAt_ = now + std::chrono::seconds(1);
-    const int percent = static_cast<int>(std::floor(plan_->fractionDone() * 100));
-    progress_->setValue(percent);
     progress_->setFormat(plan_->finished() ? QStringLiteral("%p%")
                                            : QStringLiteral("%p%, ") + timeLeftText(plan_->secondsLeft()));
 }
