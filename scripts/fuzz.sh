@@ -4,7 +4,8 @@
 #   scripts/fuzz.sh --list              the targets
 #   scripts/fuzz.sh --build             builds them all, runs none
 # Targets are tests/fuzz/<target>.cpp, with their seed corpus in
-# tests/fuzz/corpus/<target>/. The build is build-fuzz/, made with clang++,
+# tests/fuzz/corpus/<target>/ and, where it helps, the words worth trying in
+# tests/fuzz/<target>.dict. The build is build-fuzz/, made with clang++,
 # libFuzzer and the sanitizers; the plain build is left alone. What a run
 # finds new stays in build-fuzz/corpus/<target>/; an input that breaks a
 # property is saved under build-fuzz/artifacts/<target>/ and the run fails.
@@ -23,7 +24,7 @@ build() {
 }
 
 case "${1:-}" in
-  ""|-h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 64 ;;
+  ""|-h|--help) sed -n '2,/^set /{/^#/s/^# \{0,1\}//p}' "$0"; exit 64 ;;
   --list) targets; exit 0 ;;
   --build) build $(targets | sed 's/^/fuzz_/'); exit 0 ;;
 esac
@@ -43,9 +44,11 @@ log=$build_dir/logs/$target.log
 mkdir -p "$work" "$artifacts" "$(dirname "$log")"
 export QT_QPA_PLATFORM=offscreen QT_ACCESSIBILITY=0
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp
+options=(-max_total_time="$seconds" -timeout=25 -print_final_stats=1 -artifact_prefix="$artifacts/")
+[ -f "tests/fuzz/$target.dict" ] && options+=(-dict="tests/fuzz/$target.dict")
 status=0
-"$build_dir/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
-  -artifact_prefix="$artifacts/" "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+"$build_dir/tests/fuzz/fuzz_$target" "${options[@]}" "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
 if [ "$status" -ne 0 ]; then
   tail -n 60 "$log"
