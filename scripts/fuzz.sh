@@ -2,6 +2,7 @@
 # Fuzzes one edge of the program with libFuzzer:
 #   scripts/fuzz.sh TARGET [SECONDS]    one target, 300 s unless told
 #   scripts/fuzz.sh --list              the targets
+#   scripts/fuzz.sh --all SECONDS       every target that long, two at a time
 #   scripts/fuzz.sh --build             builds them all, runs none
 # Targets are tests/fuzz/<target>.cpp, with their seed corpus in
 # tests/fuzz/corpus/<target>/ and, where it helps, the words worth trying in
@@ -23,10 +24,25 @@ build() {
   cmake --build "$build_dir" -j "$(nproc)" --target "$@" >/dev/null
 }
 
+# Whether clang++ can link a program against libFuzzer here.
+can_fuzz() {
+  command -v clang++ >/dev/null || return 1
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const char *, unsigned long) { return 0; }' |
+    clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null
+}
+
 case "${1:-}" in
   ""|-h|--help) sed -n '2,/^set /{/^#/s/^# \{0,1\}//p}' "$0"; exit 64 ;;
   --list) targets; exit 0 ;;
   --build) build $(targets | sed 's/^/fuzz_/'); exit 0 ;;
+  --all)
+    if ! can_fuzz; then
+      echo "fuzz: skipped, clang++ with libFuzzer is missing (Debian: clang libclang-rt-14-dev)"
+      exit 0
+    fi
+    build $(targets | sed 's/^/fuzz_/')
+    targets | Q417_FUZZ_BUILT=1 xargs -P 2 -I{} bash "$0" {} "${2:-60}"
+    exit ;;
 esac
 
 target=$1
