@@ -115,11 +115,15 @@ void exchange(FuzzInput &input, FakePort &port, Stream &stream)
     try {
         const QByteArray late = DMX::lateinput(port);
         stream.took(late, "late bytes are the next ones the port gave");
-        std::vector<ByteValue> values;
-        for (const char c : late)
-            values.push_back(static_cast<unsigned char>(c));
-        requireEqual(recordValues(values, static_cast<ByteCount>(values.size())), decimalOf(late),
-                     "late bytes are shown in decimal");
+        // A record holds at most 32767 values, its count being 16 bits.
+        for (qsizetype from = 0; from < late.size(); from += 32767) {
+            const QByteArray part = late.mid(from, 32767);
+            std::vector<ByteValue> values;
+            for (const char c : part)
+                values.push_back(static_cast<unsigned char>(c));
+            requireEqual(recordValues(values, static_cast<ByteCount>(values.size())), decimalOf(part),
+                         "late bytes are shown in decimal");
+        }
 
         const ByteBuffer<5> frame{4};
         DMX::sendbytes(frame, 1, port);
