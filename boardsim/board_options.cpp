@@ -27,6 +27,9 @@ const char *const usage =
     "  --extra-bytes N     add N bytes (value 238) to every answer\n"
     "  --byte-delay MS     wait MS milliseconds before each byte of an answer\n"
     "  --flood N           answer every frame with N bytes instead\n"
+    "  --flood-after-read-scene N\n"
+    "                      once a read scene answer is read, send N bytes more at\n"
+    "                      the line's pace\n"
     "  --hangup-after N    answer N frames, then hang up halfway through the next answer\n"
     "  --quit-after N      answer N frames in full, then end, as an adapter pulled out\n"
     "  --fault-frames N    apply the faults to the first N frames only, then answer normally\n"
@@ -58,6 +61,7 @@ struct CountOption {
 constexpr CountOption countOptions[] = {
     {"--answer-gap", &BoardOptions::answerGapMs, 1},   {"--extra-bytes", &BoardOptions::extraBytes, 0},
     {"--byte-delay", &BoardOptions::byteDelayMs, 0},   {"--flood", &BoardOptions::flood, 0},
+    {"--flood-after-read-scene", &BoardOptions::floodAfterReadScene, 0},
     {"--hangup-after", &BoardOptions::hangupAfter, 0}, {"--quit-after", &BoardOptions::quitAfter, 0},
     {"--fault-frames", &BoardOptions::faultFrames, 0}, {"--fault-every", &BoardOptions::faultEvery, 1},
 };

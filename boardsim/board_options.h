@@ -15,6 +15,7 @@ struct BoardOptions {
     int extraBytes = 0;         // add this many bytes to every answer
     int byteDelayMs = 0;        // pause this long before every byte of an answer
     int flood = 0;              // answer every frame with this many bytes instead
+    int floodAfterReadScene = 0; // after a read scene answer, this many bytes more at the line's pace
     int hangupAfter = -1;       // after this many frames, hang up halfway through the next answer
     int quitAfter = -1;         // after this many frames answered in full, end
     int faultFrames = -1;       // the faults above apply to this many frames only (-1: to all)

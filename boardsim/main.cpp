@@ -21,6 +21,8 @@ using Clock = std::chrono::steady_clock;
 // A frame whose rest does not come within this time is dropped.
 constexpr auto frameGap = std::chrono::milliseconds(200);
 
+constexpr std::uint8_t readSceneCommand = 5;
+
 volatile std::sig_atomic_t stopRequested = 0;
 
 void requestStop(int) { stopRequested = 1; }
@@ -105,6 +107,8 @@ private:
             const bool delivered = send(reply, settings.baud, faulty);
             say((delivered ? "reply " : "undelivered ") + listBytes(reply));
         }
+        if (faulty && options_.floodAfterReadScene > 0 && frame.front() == readSceneCommand)
+            floodAfter(settings.baud);
         if (hangUpNow) {
             line_.hangUp();
             say("hangup");
@@ -130,6 +134,18 @@ private:
         reply.insert(reply.end(), static_cast<std::size_t>(options_.extraBytes), 238);
         if (options_.noReply)
             reply.clear();
+    }
+
+    // Bytes nobody asked for, once the answer has been read, so that they
+    // come while the tester waits for the operator rather than in the answer.
+    void floodAfter(int baud)
+    {
+        line_.waitUntilRead(std::chrono::seconds(1));
+        Bytes flood(static_cast<std::size_t>(options_.floodAfterReadScene));
+        for (std::size_t i = 0; i < flood.size(); ++i)
+            flood[i] = static_cast<std::uint8_t>(i);
+        const bool delivered = send(flood, baud, true);
+        say((delivered ? "flood " : "undelivered flood ") + std::to_string(flood.size()) + " bytes");
     }
 
     // Paces the answer the way the real line would, 11 bit times per byte,

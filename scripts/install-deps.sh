@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the build, the tests, the benchmarks and
-# the Debian package need.
+# Installs every Debian 12 package the build, the tests, the fuzzing, the
+# benchmarks and the Debian package need.
 # Safe to run again: it asks apt only for what is missing.
 set -euo pipefail
 
@@ -10,6 +10,7 @@ packages=(
   xvfb xdotool xclip x11-utils libxcb1-dev imagemagick fonts-liberation2
   python3 python3-serial python3-pyatspi at-spi2-core dbus valgrind
   scdoc dpkg-dev lintian desktop-file-utils appstream man-db
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const ByteBuffer<5> example{1, 1, 44, 128, 99};
@@ -28,6 +31,34 @@ void fillLog(TrafficLog &log, qsizetype length)
     }
     log.setPlainText(text);
 }
+
+// Lets this process write no file beyond `bytes`, as a quota would, while it
+// lives: a write past it fails instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        set_ = ::getrlimit(RLIMIT_FSIZE, &before_) == 0;
+        rlimit limited = before_;
+        limited.rlim_cur = bytes;
+        set_ = set_ && ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+        signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        if (set_)
+            ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signalBefore_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool set() const { return set_; }
+
+private:
+    rlimit before_{};
+    bool set_ = false;
+    void (*signalBefore_)(int) = SIG_DFL;
+};
 
 } // namespace
 
@@ -218,6 +249,40 @@ private slots:
             QVERIFY2(message.contains(reason), qPrintable(message));
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.txt"});
         }
+    }
+
+    // A save that fails part of the way, here at a 1000-byte file-size limit
+    // (a full disk does the same), replaces nothing: the old file stays as it
+    // was, no half-written file is left beside it, and the operator is told.
+    void aSaveCutShortLeavesTheOldFileWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("old.txt");
+        const QByteArray oldLog = QByteArray("Send 1 bytes\r\n5 \r\nRec 1 bytes\r\n0 \r\n").repeated(20);
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write(oldLog) == oldLog.size());
+        old.close();
+
+        WindowFixture f;
+        ByteBuffer<2001> values{};
+        values.fill(255);
+        f.window.cprint("Rec", values, 513); // 2072 characters
+        const QString log = f.logText();
+        QVERIFY(log.size() > 2000);
+        f.dialogs.files << path;
+        {
+            const FileSizeLimit limit(1000);
+            QVERIFY(limit.set());
+            f.window.saveLog();
+        }
+
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        const QString message = f.dialogs.messages[0];
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot save the log to %1: ").arg(path)), qPrintable(message));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), oldLog);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
+        QCOMPARE(f.logText(), log);
     }
 
     void theContextMenuOffersSavingAfterTheFieldsOwnEntries()
