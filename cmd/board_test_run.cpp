@@ -1,5 +1,6 @@
 #include "cmd/board_test_run.h"
 
+#include "cmd/complain.h"
 #include "cmd/exit_status.h"
 #include "cmd/interruption.h"
 #include "cmd/script_output.h"
@@ -22,11 +23,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void complain(const QString &line)
-{
-    std::fprintf(stderr, "q417-cmd: %s\n", line.toLocal8Bit().constData());
-}
 
 // The records of the test's exchanges, in a file replaced whole at the end;
 // or nowhere, when no --log was asked for.

@@ -78,7 +78,7 @@ private slots:
             "Usage: q417-test [Qt options]", tester);
         const QStringList board{"\n  --link PATH ",      "\n  --fast ",           "\n  --answer-gap MS ",
                                 "\n  --no-reply ",       "\n  --short-reply ",    "\n  --extra-bytes N ",
-                                "\n  --byte-delay MS ",  "\n  --flood N ",        "\n  --hangup-after N ",
+                                "\n  --byte-delay MS ",  "\n  --flood N ", "\n  --flood-after-read-scene N",        "\n  --hangup-after N ",
                                 "\n  --quit-after N ",   "\n  --fault-frames N ", "\n  --fault-every N ",
                                 "\n  --stuck-channel N:V ", "\n  --stuck-bit N:B:L ", "\n  --alias N:M ",
                                 "\n  --scene-stuck-bit B:L\n", "\n  --ignore-mode ", "\n  -h, --help ",

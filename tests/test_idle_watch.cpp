@@ -24,7 +24,7 @@ private slots:
         ScriptedDialogs dialogs;
         Main window(CommPort(link), 1, std::make_unique<QtSerialPort>(), dialogs);
         const auto log = [&] { return window.findChild<TrafficLog *>("Text5")->text(); };
-        const QString lost = QStringLiteral("Port %1 was lost (the device was removed): exchange stopped; "
+        const QString lost = QStringLiteral("Port %1 was lost (the device was removed); "
                                             "press open to reopen the port\r\n")
                                  .arg(link);
 

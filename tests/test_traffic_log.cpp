@@ -279,6 +279,7 @@ private slots:
         QCOMPARE(f.dialogs.messages.size(), 1);
         const QString message = f.dialogs.messages[0];
         QVERIFY2(message.startsWith(QStringLiteral("Cannot save the log to %1: ").arg(path)), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("Unknown error")), qPrintable(message)); // a reason the operator can act on
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), oldLog);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
