@@ -107,10 +107,11 @@ void TrafficLog::contextMenuEvent(QContextMenuEvent *event)
     menu->exec(event->globalPos());
 }
 
-// Pasted or dropped text comes in line for line, as the program's own does.
+// Pasted or dropped text comes in line for line, as the program's own does;
+// pasting nothing leaves a selection as it is, as Qt's fields do.
 void TrafficLog::insertFromMimeData(const QMimeData *source)
 {
-    if (!source->hasText())
+    if (source->text().isEmpty())
         return;
     QTextCursor cursor = textCursor();
     cursor.insertText(asFieldText(source->text()));
