@@ -11,7 +11,6 @@ namespace BoardTest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
 using Commands::Exchange;
 using Commands::Outcome;
 
@@ -309,11 +308,11 @@ void Plan::noteShort(const Exchange &exchange, Commands::Index command, const Co
 }
 
 // Only an answer that was still coming when the pause after its frame was
-// over shows when it ended; one that came during the pause is read after it,
-// however late the pause itself ended.
+// over shows when it ended; one that came during the pause is read whole at
+// the first look after it, however late that look comes.
 void Plan::noteAnswerDelay(const Exchange &exchange)
 {
-    if (!complete(exchange) || exchange.answeredAt - exchange.listeningAt <= 1ms)
+    if (!complete(exchange) || !exchange.answerWaitedFor)
         return;
     const double byteMs = 11 * 1000.0 / options_.baud;
     const double ms = std::chrono::duration<double, std::milli>(exchange.answeredAt - exchange.sendingAt).count()

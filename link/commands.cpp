@@ -123,7 +123,6 @@ Exchange exchange(const Command &command, const Arguments &arguments, Session &s
         sink.cprint(QStringLiteral("Send"), result.frame, result.sent);
         result.sendingAt = Clock::now();
         DMX::sendbytes(result.frame, result.sent, port);
-        result.listeningAt = Clock::now();
         result.frameWentOut = true;
     } catch (const LinkError &error) {
         sink.logline(lostLine(error, sink.remedyForLoss()));
@@ -133,8 +132,10 @@ Exchange exchange(const Command &command, const Arguments &arguments, Session &s
         return result;
     }
     try {
-        DMX::getbytes(result.reply, result.received, port, result.dropped);
+        int waits = 0;
+        DMX::getbytes(result.reply, result.received, port, result.dropped, &waits);
         result.answeredAt = Clock::now();
+        result.answerWaitedFor = waits > 0;
     } catch (const LinkError &error) {
         result.answeredAt = Clock::now();
         if (result.received > 0) // part of the answer came before the line failed

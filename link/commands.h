@@ -34,7 +34,7 @@ struct Exchange {
     int dropped = 0;  // bytes beyond what the reply buffer holds
     QString failure;  // what went wrong with the line, when it was lost
     std::chrono::steady_clock::time_point sendingAt;   // as the first byte was handed to the line
-    std::chrono::steady_clock::time_point listeningAt; // as the pause after the frame was over
+    bool answerWaitedFor = false; // the answer was still coming when the pause after the frame was over
     std::chrono::steady_clock::time_point answeredAt;  // as the answer was complete, or its window over
     std::chrono::steady_clock::time_point endedAt;     // once the answer was logged
 

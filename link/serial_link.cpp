@@ -45,7 +45,7 @@ void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port)
     sleepUntilPast(Clock::now() + sendPause);
 }
 
-void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped)
+void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped, int *waits)
 {
     const Deadline deadline = Clock::now() + receiveWindow;
     const std::size_t room = std::min<std::size_t>(s.size(), std::numeric_limits<ByteCount>::max());
@@ -62,6 +62,8 @@ void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped)
             if (dropped > 0 || Clock::now() > deadline || i >= static_cast<std::size_t>(std::max<ByteCount>(n, 0)))
                 break;
             port.waitForInput(deadline, std::max<int>(n, 0) - static_cast<int>(i));
+            if (waits)
+                ++*waits;
         }
     } catch (const LinkError &) {
         n = static_cast<ByteCount>(i); // what came before the line failed is still there

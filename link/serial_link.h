@@ -33,8 +33,9 @@ void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port);
 // on return n holds the number stored. Everything one read brings is kept, so
 // n may come back larger than asked. Bytes that do not fit in s are counted in
 // dropped, and collection stops there. When the line fails, n still tells how
-// many bytes were stored before the error is thrown.
-void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped);
+// many bytes were stored before the error is thrown. `waits`, when given,
+// counts the times it waited for more: 0 when the first read brought it all.
+void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped, int *waits = nullptr);
 
 // Takes whatever is already waiting on the line: the late part of an earlier
 // reply, which must not be taken for the next one.
