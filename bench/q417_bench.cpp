@@ -339,30 +339,29 @@ TestRun commandBoardTest(int speed, bool quick)
     return run;
 }
 
-void boardTests()
+void boardTests(bool quick)
 {
-    std::printf("Board test (quick 3 runs, full 1, each face and speed)\n");
-    for (const bool quick : {true, false}) {
-        for (const int speed : {0, 1}) {
-            const QString detail = QStringLiteral("%1 @%2").arg(quick ? "quick" : "full").arg(speed == 1 ? 19200 : 9600);
-            for (const bool window : {true, false}) {
-                std::vector<double> ratio, cpu, seconds;
-                for (int i = 0; i < (quick ? 3 : 1); ++i) {
-                    const TestRun run = window ? windowBoardTest(speed, quick) : commandBoardTest(speed, quick);
-                    if (run.floorSeconds <= 0 || run.exchanges == 0)
-                        continue;
-                    seconds.push_back(run.seconds);
-                    ratio.push_back(run.seconds / run.floorSeconds);
-                    cpu.push_back(run.cpuSeconds * 1000 / run.exchanges);
-                }
-                if (ratio.empty())
+    const int times = quick ? 3 : 1;
+    std::printf("Board test, %s (%d run(s) each face and speed)\n", quick ? "quick" : "full", times);
+    for (const int speed : {0, 1}) {
+        const QString detail = QStringLiteral("%1 @%2").arg(quick ? "quick" : "full").arg(speed == 1 ? 19200 : 9600);
+        for (const bool window : {true, false}) {
+            std::vector<double> ratio, cpu, seconds;
+            for (int i = 0; i < times; ++i) {
+                const TestRun run = window ? windowBoardTest(speed, quick) : commandBoardTest(speed, quick);
+                if (run.floorSeconds <= 0 || run.exchanges == 0)
                     continue;
-                const QString face = window ? QStringLiteral("window, ") : QStringLiteral("q417-cmd, ");
-                add("board test time", face + detail, statsOf(seconds), "s");
-                const Stats r = statsOf(ratio);
-                add("  time / floor", face + detail, r, "x", "<= 1.01 median", r.median <= 1.01);
-                add("  CPU per exchange", face + detail, statsOf(cpu), "ms");
+                seconds.push_back(run.seconds);
+                ratio.push_back(run.seconds / run.floorSeconds);
+                cpu.push_back(run.cpuSeconds * 1000 / run.exchanges);
             }
+            if (ratio.empty())
+                continue;
+            const QString face = window ? QStringLiteral("window, ") : QStringLiteral("q417-cmd, ");
+            add("board test time", face + detail, statsOf(seconds), "s");
+            const Stats r = statsOf(ratio);
+            add("  time / floor", face + detail, r, "x", "<= 1.01 median", r.median <= 1.01);
+            add("  CPU per exchange", face + detail, statsOf(cpu), "ms");
         }
     }
 }
@@ -445,15 +444,28 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     prepareApplication(app);
-    const QString csvPath = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench.csv");
-    exchangeTimes();
-    readDataWithTheViewOpen();
-    answerInOneGo();
-    scriptOverhead();
-    logCost();
-    boardTests();
-    memory();
-    peer();
+    const QStringList arguments = app.arguments().mid(1);
+    const QString csvPath = arguments.value(0, QStringLiteral("bench.csv"));
+    // Named sections after the CSV file run only those, for measuring one change.
+    const QStringList only = arguments.mid(1);
+    const std::pair<const char *, void (*)()> sections[] = {
+        {"exchanges", exchangeTimes}, {"view", readDataWithTheViewOpen}, {"one-go", answerInOneGo},
+        {"script", scriptOverhead},   {"log", logCost},
+        {"board-test-quick", [] { boardTests(true); }},               {"board-test-full", [] { boardTests(false); }},
+        {"memory", memory},           {"peer", peer},
+    };
+    QStringList known;
+    for (const auto &[name, run] : sections)
+        known << QLatin1String(name);
+    for (const QString &name : only)
+        if (!known.contains(name)) {
+            std::fprintf(stderr, "q417-bench: no section %s (sections: %s)\n", qPrintable(name),
+                         qPrintable(known.join(QStringLiteral(", "))));
+            return 64;
+        }
+    for (const auto &[name, run] : sections)
+        if (only.isEmpty() || only.contains(QLatin1String(name)))
+            run();
     writeTable(csvPath);
     return 0;
 }
