@@ -120,7 +120,10 @@ void BoardTestWindow::start()
     plan_->whenCheckEnded = [this](const BoardTest::Check &) { showChecks(); };
     running_ = true;
     nextProgressAt_ = {};
-    lent_.holdControls(true);
+    lent_.holdControls([this] {
+        showChecks();
+        showProgress();
+    });
     for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_})
         w->setEnabled(false);
     stop_->setEnabled(true);
@@ -146,15 +149,13 @@ void BoardTestWindow::runNextStep()
     if (plan_->finished())
         return finish();
     plan_->step();
-    showChecks();
-    showProgress();
     QTimer::singleShot(0, this, &BoardTestWindow::runNextStep);
 }
 
 void BoardTestWindow::finish()
 {
     running_ = false;
-    lent_.holdControls(false);
+    lent_.releaseControls();
     for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_})
         w->setEnabled(true);
     stop_->setEnabled(false);
@@ -175,7 +176,7 @@ void BoardTestWindow::showChecks()
 }
 
 // The bar moves by whole percents; the time left is worded anew once a
-// second at most, so that drawing it stays off the exchanges' time.
+// second at most, so that it can be read.
 void BoardTestWindow::showProgress()
 {
     progress_->setValue(static_cast<int>(std::floor(plan_->fractionDone() * 100)));

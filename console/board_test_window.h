@@ -24,12 +24,15 @@ class BoardTestWindow final : public QWidget {
     Q_OBJECT
 public:
     // What the main window lends a test: its port's state, its exchanges
-    // (logged in its traffic log), and its controls, held back while a test runs.
+    // (logged in its traffic log), and its controls, held back while a test
+    // runs. Meanwhile the function given to holdControls runs in each
+    // exchange's pause: the test shows its progress while the board answers.
     struct Lent {
         std::function<bool()> portOpen;
         BoardTest::RunExchange run;
         BoardTest::CollectRest collectRest;
-        std::function<void(bool running)> holdControls;
+        std::function<void(std::function<void()> inEachPause)> holdControls;
+        std::function<void()> releaseControls;
         std::function<BoardTest::RunFacts()> facts;
     };
 

@@ -198,6 +198,19 @@ void Main::logline(const QString &line)
 
 QString Main::remedyForLoss() const { return QStringLiteral("press open to reopen the port"); }
 
+// While a board test runs, the records of the last answer and of the frame
+// just sent go into the log, the test shows where it is, and what changed in
+// the windows is drawn, all while the board answers. A press leaves the pause
+// idle.
+void Main::duringPause()
+{
+    if (!inEachPause_)
+        return;
+    Text5->putHeldRecords();
+    inEachPause_();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
 void Main::Command1_Click()
 {
     try {
@@ -256,11 +269,25 @@ void Main::saveLog()
         dialogs_.warn(QStringLiteral("Cannot save the log to %1: %2").arg(*file, *failure));
 }
 
-void Main::holdCommandButtons(bool held)
+void Main::holdForBoardTest(std::function<void()> inEachPause)
 {
-    Command1->setEnabled(!held);
+    enableControls(false);
+    Text5->holdRecords(true);
+    inEachPause_ = std::move(inEachPause);
+}
+
+void Main::releaseFromBoardTest()
+{
+    inEachPause_ = {};
+    Text5->holdRecords(false);
+    enableControls(true);
+}
+
+void Main::enableControls(bool enabled)
+{
+    Command1->setEnabled(enabled);
     for (QPushButton *button : Command2)
-        button->setEnabled(!held);
+        button->setEnabled(enabled);
 }
 
 void Main::showBoardTest()
@@ -271,7 +298,8 @@ void Main::showBoardTest()
             .run = [this](const Commands::Command &command,
                           const Commands::Arguments &arguments) { return runExchange(command, arguments); },
             .collectRest = [this](std::chrono::milliseconds quiet) { return Commands::collectRest(*MSComm1, *this, quiet); },
-            .holdControls = [this](bool running) { holdCommandButtons(running); },
+            .holdControls = [this](std::function<void()> inEachPause) { holdForBoardTest(std::move(inEachPause)); },
+            .releaseControls = [this] { releaseFromBoardTest(); },
             .facts = [this] {
                 return BoardTest::RunFacts{QStringLiteral("q417-test"), QStringLiteral(Q417_VERSION),
                                            commport.devicePath(), speed == 1 ? 19200 : 9600, {}};

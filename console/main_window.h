@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class BoardTestWindow;
@@ -43,6 +44,7 @@ public:
     void cprint(const QString &t, ConstByteSpan s, ByteCount n) override;
     void logline(const QString &line) override;
     QString remedyForLoss() const override;
+    void duringPause() override;
 
     PortObject &port() { return *MSComm1; }
     // What the exchanges carry from one to the next; Label1 index 5 shows its
@@ -74,8 +76,12 @@ private:
     // One exchange on the window's port, logged, with its read-back shown.
     Commands::Exchange runExchange(const Commands::Command &command, const Commands::Arguments &arguments);
     void showReadBack(const Commands::Exchange &exchange);
-    // Held back while a board test runs, so that two exchanges never overlap.
-    void holdCommandButtons(bool held);
+    // Open and the command buttons are held back while a board test runs, so
+    // that two exchanges never overlap; the log holds its records for the
+    // pauses, in which the test's own work for them runs too.
+    void holdForBoardTest(std::function<void()> inEachPause);
+    void releaseFromBoardTest();
+    void enableControls(bool enabled);
 
     std::unique_ptr<PortObject> MSComm1;
     Dialogs &dialogs_;
@@ -95,4 +101,5 @@ private:
     // Made when first asked for; destroyed before the session it shows.
     std::unique_ptr<ChannelView> channelView_;
     std::unique_ptr<BoardTestWindow> boardTest_;
+    std::function<void()> inEachPause_; // while a board test runs
 };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -52,6 +53,23 @@ qsizetype countedLength(const QString &held)
     return held.size() + std::count_if(held.cbegin(), held.cend(), isLineEnd);
 }
 
+// What the operator does in the field: held records go in before it, so that
+// it lands after them, as it would have without holding.
+bool isOperatorInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 TrafficLog::TrafficLog(QWidget *parent)
@@ -77,6 +95,8 @@ qsizetype TrafficLog::length() const
 
 void TrafficLog::cprint(const QString &t, ConstByteSpan s, ByteCount n)
 {
+    if (holding_)
+        return held_.append(recordHeader(t, n) + crlf + recordValues(s, n) + crlf);
     cutIfLong();
     appendAtEnd(recordHeader(t, n) + crlf);
     drawNow();
@@ -85,8 +105,42 @@ void TrafficLog::cprint(const QString &t, ConstByteSpan s, ByteCount n)
 
 void TrafficLog::logline(const QString &line)
 {
+    if (holding_)
+        return held_.append(line + crlf);
     cutIfLong();
     appendAtEnd(line + crlf);
+}
+
+void TrafficLog::holdRecords(bool hold)
+{
+    if (!hold)
+        putHeldRecords();
+    holding_ = hold;
+}
+
+void TrafficLog::putHeldRecords()
+{
+    if (held_.isEmpty())
+        return;
+    for (const QString &entry : std::exchange(held_, {})) {
+        cutIfLong();
+        insertAtEnd(entry);
+    }
+    caretToEnd();
+}
+
+bool TrafficLog::event(QEvent *event)
+{
+    if (holding_ && isOperatorInput(event->type()))
+        putHeldRecords();
+    return QPlainTextEdit::event(event);
+}
+
+bool TrafficLog::viewportEvent(QEvent *event)
+{
+    if (holding_ && isOperatorInput(event->type()))
+        putHeldRecords();
+    return QPlainTextEdit::viewportEvent(event);
 }
 
 // Draws what the last edit changed before control goes on: the new line, and
@@ -155,12 +209,24 @@ void TrafficLog::cutIfLong()
 // back is their own typing since the last record.
 void TrafficLog::appendAtEnd(const QString &text)
 {
+    insertAtEnd(text);
+    caretToEnd();
+}
+
+void TrafficLog::insertAtEnd(const QString &text)
+{
     const bool undoable = document()->isUndoRedoEnabled();
     document()->setUndoRedoEnabled(false);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.insertText(asFieldText(text));
     document()->setUndoRedoEnabled(undoable);
+}
+
+void TrafficLog::caretToEnd()
+{
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
     setTextCursor(end);
     ensureCursorVisible();
 }

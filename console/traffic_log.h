@@ -34,10 +34,22 @@ public:
     // One line of the program's own, under the same length rule.
     void logline(const QString &line);
 
+    // While held, records and lines wait and go into the field together when
+    // putHeldRecords() is called (in an exchange's pause), before the
+    // operator's own input, and when holding ends: a long run of exchanges
+    // then lays out and draws the log once per exchange, while the board
+    // answers, instead of four times between frames. The text comes out the
+    // same, length rule and all.
+    void holdRecords(bool hold);
+    bool holdsRecords() const { return holding_; }
+    void putHeldRecords();
+
     // Entries offered after the field's own in its context menu.
     void addMenuAction(QAction *action);
 
 protected:
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -45,7 +57,12 @@ protected:
 private:
     void cutIfLong();
     void appendAtEnd(const QString &text);
+    void insertAtEnd(const QString &text);
+    void caretToEnd();
     void drawNow();
 
     QList<QAction *> menuActions_;
+    bool holding_ = false;
+    // Each entry is what one call added: the length rule goes before each.
+    QStringList held_;
 };

@@ -122,7 +122,7 @@ Exchange exchange(const Command &command, const Arguments &arguments, Session &s
         logLateBytes(sink, DMX::lateinput(port));
         sink.cprint(QStringLiteral("Send"), result.frame, result.sent);
         result.sendingAt = Clock::now();
-        DMX::sendbytes(result.frame, result.sent, port);
+        DMX::sendbytes(result.frame, result.sent, port, [&sink] { sink.duringPause(); });
         result.frameWentOut = true;
     } catch (const LinkError &error) {
         sink.logline(lostLine(error, sink.remedyForLoss()));

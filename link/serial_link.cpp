@@ -27,7 +27,7 @@ void openport(const CommPort &commport, std::int16_t speed, PortObject &port)
     port.open();
 }
 
-void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port)
+void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port, const std::function<void()> &inThePause)
 {
     const auto count = std::min<std::size_t>(std::max<ByteCount>(n, 0), s.size());
     const Deadline giveUpAt = Clock::now() + outputWindow;
@@ -42,7 +42,10 @@ void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port)
             throw LinkError(error.kind(), error.device(), error.reason() + separator + sent);
         }
     }
-    sleepUntilPast(Clock::now() + sendPause);
+    const auto pauseEnds = Clock::now() + sendPause;
+    if (inThePause)
+        inThePause();
+    sleepUntilPast(pauseEnds);
 }
 
 void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped, int *waits)

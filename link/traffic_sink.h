@@ -19,4 +19,9 @@ public:
     // What the operator can do about a lost port, added to the line that
     // says it was lost; nothing where there is no open button to press.
     virtual QString remedyForLoss() const { return {}; }
+
+    // Called in the pause after a frame has gone out, before its answer is
+    // read; it must end well within the pause's 50 ms. Nothing by default:
+    // the pause is idle.
+    virtual void duringPause() {}
 };

@@ -312,6 +312,68 @@ private slots:
         QCOMPARE(f.logText(), QStringLiteral("note: Send 1 bytes\r\n1 \r\nRec 2 bytes\r\n1 1 \r\n"));
         QVERIFY(f.log().textCursor().atEnd());
     }
+
+    // During a board test the log holds its records and puts them in at the
+    // exchange's pause: the text must come out as if each had gone in at once,
+    // the cut before each record included.
+    void heldRecordsComeOutAsTheyWouldHaveGoneIn_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::newRow("empty log") << 0;
+        QTest::newRow("the second record passes 30000") << 27900;
+        QTest::newRow("at 30000, the second record cuts") << 30000;
+        QTest::newRow("past 30000, the first record cuts") << 30001;
+    }
+    void heldRecordsComeOutAsTheyWouldHaveGoneIn()
+    {
+        QFETCH(int, before);
+        ByteBuffer<513> answer{};
+        for (std::size_t i = 0; i < answer.size(); ++i)
+            answer[i] = static_cast<ByteValue>(i % 256);
+        const auto write = [&](TrafficLog &log) {
+            log.cprint("Rec", answer, 513); // 1,900 characters or so
+            log.cprint("Send", example, 4);
+            log.logline("3 more bytes arrived than the reply buffer holds; they were dropped");
+            log.cprint("Rec", example, 2);
+        };
+        WindowFixture f;
+        TrafficLog &direct = f.log();
+        TrafficLog held(nullptr);
+        fillLog(direct, before);
+        fillLog(held, before);
+        write(direct);
+
+        const QString old = held.text();
+        held.holdRecords(true);
+        write(held);
+        QCOMPARE(held.text(), old); // nothing yet
+        held.putHeldRecords();
+        QCOMPARE(held.text(), direct.text());
+        QVERIFY(held.textCursor().atEnd());
+        held.holdRecords(false);
+        QCOMPARE(held.text(), direct.text());
+    }
+
+    void whatTheOperatorDoesComesAfterTheHeldRecords()
+    {
+        WindowFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.log().setFocus();
+        f.log().holdRecords(true);
+        f.window.cprint("Send", example, 1);
+        QTest::keyClicks(&f.log(), "note ");
+        QCOMPARE(f.logText(), QStringLiteral("Send 1 bytes\r\n1 \r\nnote "));
+        f.window.cprint("Rec", example, 2);
+        QTest::mouseClick(f.log().viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(f.logText(), QStringLiteral("Send 1 bytes\r\n1 \r\nnote Rec 2 bytes\r\n1 1 \r\n"));
+        // Ending the hold puts in what is left.
+        f.window.logline("done");
+        f.log().holdRecords(false);
+        QVERIFY(f.logText().endsWith(QStringLiteral("1 1 \r\ndone\r\n")));
+        f.window.cprint("Send", example, 1);
+        QVERIFY(f.logText().endsWith(QStringLiteral("done\r\nSend 1 bytes\r\n1 \r\n")));
+    }
 };
 
 QTEST_MAIN(TrafficLogTest)
