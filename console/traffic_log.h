@@ -41,7 +41,6 @@ public:
     // answers, instead of four times between frames. The text comes out the
     // same, length rule and all.
     void holdRecords(bool hold);
-    bool holdsRecords() const { return holding_; }
     void putHeldRecords();
 
     // Entries offered after the field's own in its context menu.
