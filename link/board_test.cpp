@@ -42,19 +42,6 @@ std::vector<ByteValue> channelValuesOf(const Exchange &exchange)
     return {exchange.reply.begin() + 1, exchange.reply.begin() + 1 + channels};
 }
 
-int sentBytes(Commands::Index command)
-{
-    switch (command) {
-    case Commands::Data:
-        return 4;
-    case Commands::Channels:
-    case Commands::Scene:
-        return 2;
-    default:
-        return 1;
-    }
-}
-
 // The first 20 findings, and how many more there were.
 QStringList shortened(QStringList findings, const QString &more)
 {
@@ -569,7 +556,9 @@ double Plan::seconds() const
 
 double Plan::stepFloorSeconds(Commands::Index command, int expected) const
 {
-    return floorMilliseconds(sentBytes(command), expected, options_.baud) / 1000;
+    return floorMilliseconds(Commands::frameLength(Commands::table[static_cast<std::size_t>(command)]), expected,
+                             options_.baud)
+        / 1000;
 }
 
 // What the checks not yet begun will take at the least, as a full run has them.

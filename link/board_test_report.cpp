@@ -19,16 +19,12 @@ double rounded(double value, int decimals)
     return std::round(value * scale) / scale;
 }
 
+// A report knows a check as passed, failed or not run: one still waiting or
+// under way when the test ended did not run.
 QString reportStatus(CheckState state)
 {
-    switch (state) {
-    case CheckState::Passed:
-        return QStringLiteral("passed");
-    case CheckState::Failed:
-        return QStringLiteral("failed");
-    default:
-        return QStringLiteral("not run");
-    }
+    const bool ended = state == CheckState::Passed || state == CheckState::Failed;
+    return stateName(ended ? state : CheckState::NotRun);
 }
 
 QJsonObject answerDelays(const std::vector<double> &delays)

@@ -40,6 +40,15 @@ int fieldCount(const Command &command)
                                           [](const Field *f) { return f != nullptr; }));
 }
 
+int frameLength(const Command &command)
+{
+    int length = 1;
+    for (const Field *field : command.fields)
+        if (field)
+            length += field->frameBytes(0).count;
+    return length;
+}
+
 QString refusalOf(const Field &field)
 {
     return QStringLiteral("%1 must be a number from %2 to 32767").arg(QLatin1String(field.name)).arg(field.lowest);

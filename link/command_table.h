@@ -139,6 +139,10 @@ const Command *commandNamed(QStringView word);
 // How many numbers the command's frame carries.
 int fieldCount(const Command &command);
 
+// How many bytes its frame has: the command byte and its numbers' bytes
+// (each field's numbers all take the same number of bytes).
+int frameLength(const Command &command);
+
 // Why a field cannot take what was given: "Channel must be a number from
 // -255 to 32767".
 QString refusalOf(const Field &field);

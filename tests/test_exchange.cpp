@@ -120,6 +120,7 @@ private slots:
         for (std::size_t i = 0; i < arguments.size(); ++i)
             QCOMPARE(e.arguments[i].number, arguments[i].number);
         QCOMPARE(frameOf(e), frame);
+        QCOMPARE(Commands::frameLength(*e.command), frame.size()); // as the board test's floor counts it
         QVERIFY(e.frameWentOut);
         QCOMPARE(bench.port.written, frame);
         QCOMPARE(replyOf(e), reply);

@@ -230,6 +230,20 @@ def xdotool_out(*args):
     return r.stdout.strip()
 
 
+def choose_from_log_menu(desktop, log, key):
+    """From the focus on "open", as after Alt+O: ten Tabs on to the log, the
+    menu key, then the entry's access key."""
+    desktop.keys(*["Tab"] * 10)
+    wait_for("the focus on the log", lambda: log.getState().contains(pyatspi.STATE_FOCUSED))
+    # The menu is a window of its own on the X server; the accessibility bus
+    # does not list it.
+    shown = lambda: xdotool_out("search", "--onlyvisible", "--class", "q417-test").split()
+    windows_before = shown()
+    desktop.keys("Menu")
+    wait_for("the log's menu", lambda: len(shown()) > len(windows_before))
+    desktop.keys(key)
+
+
 def run(scenarios):
     """Runs each named scenario in a fresh X server; exits non-zero on failure."""
     build = sys.argv[1]

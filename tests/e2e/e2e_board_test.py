@@ -7,16 +7,12 @@ import re
 
 import pyatspi
 
-from desktop import MAIN_TITLE, board_lines, check, control, descendants, run, wait_for, xdotool_out
+from desktop import MAIN_TITLE, board_lines, check, choose_from_log_menu, control, descendants, run, wait_for
 
 TEST_TITLE = "Board test"
 CHECKS_PASSED = ["answers: passed", "scene: passed", "channel count: passed", "channel memory: passed",
                  "restore: passed"]
 VERDICT = re.compile(r"^board test: passed, 5 of 5 checks in \d+\.\d s \(floor \d+\.\d s\)$")
-
-
-def shown_x_windows():
-    return xdotool_out("search", "--onlyvisible", "--class", "q417-test").split()
 
 
 def verdict(window):
@@ -34,14 +30,7 @@ def a_quick_test_by_keys(desktop):
     desktop.focus_window(MAIN_TITLE)
     desktop.keys("alt+o")
 
-    # The log is ten Tabs on from "open"; the menu key opens its menu, which is a
-    # window of its own on the X server that the accessibility bus does not list.
-    desktop.keys(*["Tab"] * 10)
-    wait_for("the focus on the log", lambda: log.getState().contains(pyatspi.STATE_FOCUSED))
-    windows_before = shown_x_windows()
-    desktop.keys("Menu")
-    wait_for("the log's menu", lambda: len(shown_x_windows()) > len(windows_before))
-    desktop.keys("b")
+    choose_from_log_menu(desktop, log, "b")
     test = wait_for("the Board test window", lambda: next((w for w in desktop.windows() if w.name == TEST_TITLE), None))
 
     checks = control(test, "list", "Checks")

@@ -4,13 +4,9 @@ reader walks it, and closed with Escape."""
 
 import pyatspi
 
-from desktop import MAIN_TITLE, check, control, descendants, run, wait_for, xdotool_out
+from desktop import MAIN_TITLE, check, choose_from_log_menu, control, descendants, run, wait_for
 
 VIEW_TITLE = "Channel values"
-
-
-def shown_x_windows():
-    return xdotool_out("search", "--onlyvisible", "--class", "q417-test").split()
 
 
 def focused_cell(table):
@@ -29,15 +25,7 @@ def a_channel_read_back_wrong(desktop):
     desktop.keys("alt+o", "alt+d", "alt+r")
     wait_for("the read-data answer", lambda: "Rec 513 bytes" in log.queryText().getText(0, -1))
 
-    # The log is ten Tabs on from "open"; the menu key opens its menu.
-    desktop.keys(*["Tab"] * 10)
-    wait_for("the focus on the log", lambda: log.getState().contains(pyatspi.STATE_FOCUSED))
-    # The menu is a window of its own on the X server; the accessibility bus
-    # does not list it.
-    windows_before = shown_x_windows()
-    desktop.keys("Menu")
-    wait_for("the log's menu", lambda: len(shown_x_windows()) > len(windows_before))
-    desktop.keys("h")
+    choose_from_log_menu(desktop, log, "h")
     view = wait_for("the channel view", lambda: next((w for w in desktop.windows() if w.name == VIEW_TITLE), None))
 
     table = control(view, "table", "Channel values")
