@@ -265,6 +265,7 @@ void Main::saveLog()
     const auto file = dialogs_.askFileToSave(QStringLiteral("Save log"), suggestedLogFile());
     if (!file)
         return;
+    Text5->putHeldRecords(); // a board test may be running: its latest records too
     if (const auto failure = writeLogFile(*file, Text5->text()))
         dialogs_.warn(QStringLiteral("Cannot save the log to %1: %2").arg(*file, *failure));
 }

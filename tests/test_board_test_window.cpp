@@ -378,6 +378,31 @@ private slots:
         QCOMPARE(after.values, t.foundValues);
     }
 
+    // The log takes a test's records in the pauses; saved between two
+    // exchanges, it still holds every exchange so far, the last answer too.
+    void theLogSavedDuringATestHoldsEveryExchangeSoFar()
+    {
+        TestBench t;
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.txt"));
+        qsizetype exchangesSoFar = -1;
+        QVERIFY(t.run([&] {
+            const auto &checks = t.test->plan()->checks();
+            if (exchangesSoFar >= 0 || checks[1].exchanges < 3) // a few into the scene check
+                return;
+            exchangesSoFar = checks[0].exchanges + checks[1].exchanges;
+            t.bench.dialogs.files << path;
+            t.bench.window.saveLog();
+        }));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^Send \\d+ bytes$"))).size(), exchangesSoFar);
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^Rec \\d+ bytes$"))).size(), exchangesSoFar);
+        QVERIFY(lines.size() >= 3 && lines[lines.size() - 3].startsWith(QStringLiteral("Rec ")));
+    }
+
     void leavingTheTestValuesLeavesThem()
     {
         TestBench t;
