@@ -446,8 +446,12 @@ int main(int argc, char *argv[])
     prepareApplication(app);
     const QStringList arguments = app.arguments().mid(1);
     const QString csvPath = arguments.value(0, QStringLiteral("bench.csv"));
-    // Named sections after the CSV file run only those, for measuring one change.
-    const QStringList only = arguments.mid(1);
+    // Named sections after the CSV file run only those, for measuring one
+    // change; the view's and the peer's rows compare with the exchanges'.
+    QStringList only = arguments.mid(1);
+    if ((only.contains(QStringLiteral("view")) || only.contains(QStringLiteral("peer")))
+        && !only.contains(QStringLiteral("exchanges")))
+        only << QStringLiteral("exchanges");
     const std::pair<const char *, void (*)()> sections[] = {
         {"exchanges", exchangeTimes}, {"view", readDataWithTheViewOpen}, {"one-go", answerInOneGo},
         {"script", scriptOverhead},   {"log", logCost},

@@ -202,7 +202,7 @@ QString Main::remedyForLoss() const { return QStringLiteral("press open to reope
 // just sent go into the log, the test shows where it is, and what changed in
 // the windows is drawn, all while the board answers. A press leaves the pause
 // idle.
-void Main::duringPause()
+void Main::duringPause() noexcept
 {
     if (!inEachPause_)
         return;

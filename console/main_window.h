@@ -44,7 +44,7 @@ public:
     void cprint(const QString &t, ConstByteSpan s, ByteCount n) override;
     void logline(const QString &line) override;
     QString remedyForLoss() const override;
-    void duringPause() override;
+    void duringPause() noexcept override;
 
     PortObject &port() { return *MSComm1; }
     // What the exchanges carry from one to the next; Label1 index 5 shows its

@@ -158,15 +158,20 @@ void TrafficLog::contextMenuEvent(QContextMenuEvent *event)
     const std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
     menu->addSeparator();
     menu->addActions(menuActions_);
+    // A board test may go on while the menu is open; what the operator
+    // chooses (paste, cut, undo) comes after the records made meanwhile.
+    connect(menu.get(), &QMenu::aboutToHide, this, &TrafficLog::putHeldRecords);
     menu->exec(event->globalPos());
 }
 
-// Pasted or dropped text comes in line for line, as the program's own does;
-// pasting nothing leaves a selection as it is, as Qt's fields do.
+// Pasted or dropped text comes in line for line, as the program's own does,
+// and after any records held; pasting nothing leaves a selection as it is,
+// as Qt's fields do.
 void TrafficLog::insertFromMimeData(const QMimeData *source)
 {
     if (source->text().isEmpty())
         return;
+    putHeldRecords();
     QTextCursor cursor = textCursor();
     cursor.insertText(asFieldText(source->text()));
     setTextCursor(cursor);

@@ -21,7 +21,7 @@ public:
     virtual QString remedyForLoss() const { return {}; }
 
     // Called in the pause after a frame has gone out, before its answer is
-    // read; it must end well within the pause's 50 ms. Nothing by default:
-    // the pause is idle.
-    virtual void duringPause() {}
+    // read; it must end well within the pause's 50 ms, and cannot fail.
+    // Nothing by default: the pause is idle.
+    virtual void duringPause() noexcept {}
 };

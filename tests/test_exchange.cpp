@@ -34,7 +34,7 @@ struct RecordingSink final : TrafficSink {
     }
     void logline(const QString &line) override { lines << line; }
     QString remedyForLoss() const override { return remedy; }
-    void duringPause() override
+    void duringPause() noexcept override
     {
         ++pauses;
         if (onPause)

@@ -3,9 +3,13 @@
 
 #include "window_fixture.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -320,7 +324,7 @@ private slots:
     {
         QTest::addColumn<int>("before");
         QTest::newRow("empty log") << 0;
-        QTest::newRow("the second record passes 30000") << 27900;
+        QTest::newRow("the fourth call cuts") << 28100;
         QTest::newRow("at 30000, the second record cuts") << 30000;
         QTest::newRow("past 30000, the first record cuts") << 30001;
     }
@@ -373,6 +377,22 @@ private slots:
         QVERIFY(f.logText().endsWith(QStringLiteral("1 1 \r\ndone\r\n")));
         f.window.cprint("Send", example, 1);
         QVERIFY(f.logText().endsWith(QStringLiteral("done\r\nSend 1 bytes\r\n1 \r\n")));
+
+        // Pasting (Ctrl+V, the menu's Paste, the middle button) as well.
+        f.log().holdRecords(true);
+        f.window.cprint("Rec", example, 2);
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        f.log().paste();
+        QVERIFY(f.logText().endsWith(QStringLiteral("Send 1 bytes\r\n1 \r\nRec 2 bytes\r\n1 1 \r\npasted")));
+
+        // A record made while the log's menu is open is in before what the
+        // operator chose from it takes effect.
+        QTimer::singleShot(0, &f.log(), [&] {
+            f.window.cprint("Send", example, 1);
+            QTimer::singleShot(0, &f.log(), [] { QApplication::activePopupWidget()->close(); });
+        });
+        QTest::keyClick(&f.log(), Qt::Key_F10, Qt::ShiftModifier);
+        QVERIFY(f.logText().endsWith(QStringLiteral("pastedSend 1 bytes\r\n1 \r\n")));
     }
 };
 
