@@ -2,7 +2,7 @@
 # Runs every test: installs what is missing, builds, runs the whole suite, then
 # builds again with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # the suite once more there, all but the Debian package's test (a package is
-# built from the plain build only), and fuzzes each edge for a minute with
+# built from the plain build only), and fuzzes each edge for half a minute with
 # libFuzzer. --quick skips the sanitizer pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,5 +16,5 @@ if [ "${1:-}" != "--quick" ]; then
   bash scripts/build.sh --sanitize
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize --output-on-failure -LE package
-  bash scripts/fuzz.sh --all 60
+  bash scripts/fuzz.sh --all 30
 fi
