@@ -28,7 +28,7 @@ public:
 
     // One record: the cut when the log has grown past 30000 characters, the
     // header "t n bytes", drawn at once so it shows during a slow exchange,
-    // then the value line.
+    // then the value line. While records are held (below), it waits instead.
     void cprint(const QString &t, ConstByteSpan s, ByteCount n);
 
     // One line of the program's own, under the same length rule.
