@@ -87,13 +87,15 @@ private:
     Clock::time_point nextAt_;
 };
 
-int statusOf(BoardTest::Verdict verdict)
+int statusOf(const BoardTest::Plan &plan)
 {
-    switch (verdict) {
+    switch (plan.verdict()) {
     case BoardTest::Verdict::Passed:
         return ExitStatus::allComplete;
-    case BoardTest::Verdict::Lost:
-        return ExitStatus::portFailed;
+    case BoardTest::Verdict::Error:
+        // A board that does not answer is as bad as one that answers wrong.
+        return plan.errorReason() == BoardTest::ErrorReason::PortLost ? ExitStatus::portFailed
+                                                                      : ExitStatus::channelsDiffer;
     case BoardTest::Verdict::Interrupted:
         return ExitStatus::interrupted;
     default:
@@ -125,7 +127,7 @@ int runBoardTest(const CommPort &commport, std::int16_t speed, const BoardTestRe
     plan.whenCheckEnded = [&](const BoardTest::Check &check) {
         progress.clear();
         out.print(plan.checkLine(check));
-        for (const QString &finding : check.findings)
+        for (const QString &finding : BoardTest::shortenedTexts(check.findings))
             out.print(QStringLiteral("  ") + finding);
     };
     // A board whose port cannot be opened still gets its report, which says so.
@@ -144,7 +146,7 @@ int runBoardTest(const CommPort &commport, std::int16_t speed, const BoardTestRe
     progress.clear();
     out.print(plan.verdictLine());
 
-    int status = statusOf(plan.verdict());
+    int status = statusOf(plan);
     const auto keep = [&](const QString &what, const QString &path, const std::optional<QString> &failure) {
         if (!failure)
             return;

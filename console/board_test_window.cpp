@@ -22,8 +22,10 @@ namespace {
 QString checkText(const BoardTest::Check &check)
 {
     const QString state = BoardTest::stateName(check.state);
-    if (check.state == BoardTest::CheckState::Failed && !check.findings.isEmpty())
-        return QStringLiteral("%1: %2: %3").arg(check.name, state, check.findings.first());
+    if (!check.findings.empty())
+        return QStringLiteral("%1: %2: %3").arg(check.name, state, check.findings.front().text);
+    if (!check.reason.isEmpty())
+        return QStringLiteral("%1: %2: %3").arg(check.name, state, check.reason);
     return QStringLiteral("%1: %2").arg(check.name, state);
 }
 
@@ -137,8 +139,8 @@ void BoardTestWindow::stop()
 {
     if (!running_)
         return;
+    // A second Stop, during the restore, gives the restore up.
     plan_->stop();
-    stop_->setEnabled(false);
     showChecks();
 }
 

@@ -3,7 +3,6 @@
 #include "wire_time.h"
 
 #include <algorithm>
-#include <bit>
 #include <utility>
 
 namespace BoardTest {
@@ -14,51 +13,28 @@ using Clock = std::chrono::steady_clock;
 using Commands::Exchange;
 using Commands::Outcome;
 
-constexpr int mostFindingsShown = 20;
-// How long the line must stay quiet after a read-data answer before its
-// length is taken as known; longer than the gaps a USB adapter leaves
-// between the pieces of one answer.
+// How long the line must stay quiet after an answer whose length is judged
+// with what still comes after it; longer than the gaps a USB adapter leaves
+// between the pieces of one answer. The test's last answer is watched as long.
 constexpr std::chrono::milliseconds quietAfterAnswer{30};
 
-constexpr int channelsOfMode(int mode) { return 512 >> mode; }
+// This many frames in a row without a byte of answer, and the board is taken
+// to have stopped answering.
+constexpr int unansweredToGiveUp = 3;
 
-// 512, 256 or 128 channels: mode 0, 1 or 2.
-std::optional<int> modeOfChannels(int channels)
+double secondsOf(std::chrono::milliseconds time) { return std::chrono::duration<double>(time).count(); }
+
+// An answer still coming after its frame's pause is watched until the line
+// has been quiet for two bytes' time, so that bytes right behind it are
+// counted as its own and not the next frame's.
+std::chrono::milliseconds quietAfterWaitedAnswer(int baud)
 {
-    for (int mode = 0; mode <= 2; ++mode)
-        if (channelsOfMode(mode) == channels)
-            return mode;
-    return std::nullopt;
+    return std::chrono::milliseconds((2 * 11 * 1000 + baud - 1) / baud);
 }
 
-int channelCountOf(const Exchange &exchange) { return exchange.reply[1] * 256 + exchange.reply[0]; }
-
-bool complete(const Exchange &exchange) { return exchange.outcome == Outcome::Complete; }
-
-// The channel values of a read-data answer: [c - 1] is channel c, as many as came.
-std::vector<ByteValue> channelValuesOf(const Exchange &exchange)
+bool changesTheBoard(Commands::Index command)
 {
-    const int channels = std::clamp<int>(exchange.received - 1, 0, boardChannels);
-    return {exchange.reply.begin() + 1, exchange.reply.begin() + 1 + channels};
-}
-
-// The first 20 findings, and how many more there were.
-QStringList shortened(QStringList findings, const QString &more)
-{
-    if (findings.size() <= mostFindingsShown)
-        return findings;
-    const qsizetype left = findings.size() - mostFindingsShown;
-    findings.resize(mostFindingsShown);
-    findings << QStringLiteral("… and %1 more %2").arg(left).arg(more);
-    return findings;
-}
-
-QString argumentsText(const Commands::Arguments &arguments)
-{
-    QString text;
-    for (const Commands::Argument &argument : arguments)
-        text += u' ' + QString::number(argument.number);
-    return text;
+    return Commands::fieldCount(Commands::table[static_cast<std::size_t>(command)]) > 0;
 }
 
 } // namespace
@@ -67,23 +43,6 @@ QStringList checkNames()
 {
     return {QStringLiteral("answers"), QStringLiteral("scene"), QStringLiteral("channel count"),
             QStringLiteral("channel memory"), QStringLiteral("restore")};
-}
-
-QString stateName(CheckState state)
-{
-    switch (state) {
-    case CheckState::Waiting:
-        return QStringLiteral("waiting");
-    case CheckState::Running:
-        return QStringLiteral("running");
-    case CheckState::Passed:
-        return QStringLiteral("passed");
-    case CheckState::Failed:
-        return QStringLiteral("failed");
-    case CheckState::NotRun:
-        break;
-    }
-    return QStringLiteral("not run");
 }
 
 QString verdictName(Verdict verdict)
@@ -95,9 +54,24 @@ QString verdictName(Verdict verdict)
         return QStringLiteral("passed");
     case Verdict::Failed:
         return QStringLiteral("failed");
+    case Verdict::Error:
+        return QStringLiteral("error");
     case Verdict::Interrupted:
-        return QStringLiteral("interrupted");
-    case Verdict::Lost:
+        break;
+    }
+    return QStringLiteral("interrupted");
+}
+
+QString errorReasonName(ErrorReason reason)
+{
+    switch (reason) {
+    case ErrorReason::None:
+        return {};
+    case ErrorReason::NoAnswer:
+        return QStringLiteral("no answer");
+    case ErrorReason::StoppedAnswering:
+        return QStringLiteral("stopped answering");
+    case ErrorReason::PortLost:
         break;
     }
     return QStringLiteral("lost");
@@ -109,16 +83,37 @@ Plan::Plan(Options options, RunExchange run, CollectRest collectRest)
     , collectRest_(std::move(collectRest))
     , channels_(options.quick ? quickChannels() : allChannels())
     , patterns_(channelMemoryPatterns())
-    , valuesFound_(boardChannels)
 {
+    units_.push_back(answersCheck());
+    units_.push_back(sceneCheck());
+    units_.push_back(channelCountCheck());
+    units_.push_back(channelMemoryCheck(channels_, patterns_));
+    units_.push_back(restoreCheck());
     for (const QString &name : checkNames())
         checks_.push_back(Check(name));
+
+    // What a whole run reads and changes, for the time the checks will take.
+    BoardRecord wholeRun;
+    wholeRun.modeFound = wholeRun.modeWritten = 0;
+    wholeRun.sceneFound = wholeRun.sceneWritten = 0;
+    for (const int channel : channels_)
+        wholeRun.valuesFound[static_cast<std::size_t>(channel - 1)] =
+            wholeRun.valuesWritten[static_cast<std::size_t>(channel - 1)] = 0;
+    for (const auto &unit : units_) {
+        double floor = 0;
+        for (const Request &request : unit->plan(wholeRun))
+            floor += floorOf(request);
+        plannedFloor_.push_back(floor);
+    }
     if (options_.keep) {
         checks_[Restore].state = CheckState::NotRun;
         checks_[Restore].summary = QStringLiteral("left out");
+        plannedFloor_[Restore] = 0;
     }
     begin(Answers);
 }
+
+Plan::~Plan() = default;
 
 QStringList Plan::patternNames() const
 {
@@ -128,14 +123,38 @@ QStringList Plan::patternNames() const
     return names;
 }
 
+double Plan::floorOf(const Request &request) const
+{
+    const int frame = Commands::frameLength(Commands::table[static_cast<std::size_t>(request.command)]);
+    return floorMilliseconds(frame, request.expected, options_.baud) / 1000
+        + (request.waitForQuiet ? secondsOf(quietAfterAnswer) : 0);
+}
+
 // --- running -----------------------------------------------------------------
+
+void Plan::begin(std::size_t check)
+{
+    current_ = check;
+    now().state = CheckState::Running;
+    queue_.clear();
+    queuedFloor_ = 0;
+    for (Request &request : units_[check]->plan(board_)) {
+        queuedFloor_ += floorOf(request);
+        queue_.push_back(std::move(request));
+    }
+    if (check == Restore)
+        unansweredInARow_ = 0; // the restore is tried, with the same patience
+    if (queue_.empty())
+        endCheck(Ending::AsPlanned);
+}
 
 void Plan::step()
 {
-    if (steps_.empty())
+    if (finished() || queue_.empty())
         return;
-    const Step step = std::move(steps_.front());
-    steps_.pop_front();
+    const Request request = std::move(queue_.front());
+    queue_.pop_front();
+    queuedFloor_ -= floorOf(request);
     const auto at = Clock::now();
     if (!started_) {
         started_ = true;
@@ -143,163 +162,182 @@ void Plan::step()
     }
     if (now().exchanges == 0)
         checkStartedAt_ = at;
-    const Commands::Command &command = Commands::table[static_cast<std::size_t>(step.command)];
-    const Exchange exchange = run_(command, step.arguments);
+    const Exchange exchange = run_(Commands::table[static_cast<std::size_t>(request.command)], request.arguments);
     ++now().exchanges;
-    if (exchange.outcome == Outcome::Lost || exchange.outcome == Outcome::NotSent) {
-        lastEndedAt_ = Clock::now();
-        lose(QStringLiteral("port lost during %1%2: %3")
-                 .arg(QLatin1String(command.word), argumentsText(step.arguments),
-                      exchange.failure.isEmpty() ? QStringLiteral("the port is not open") : exchange.failure));
+    takeLateBytes(exchange.lateBefore);
+    if (loseIfLost(exchange, request))
         return;
-    }
     floorDone_ += floorMilliseconds(exchange.sent, exchange.expected, options_.baud) / 1000;
     noteAnswerDelay(exchange);
+
     int rest = 0;
-    if (step.collectRest && complete(exchange)) {
-        rest = collectRest_(quietAfterAnswer);
-        floorDone_ += std::chrono::duration<double>(quietAfterAnswer).count();
+    std::optional<QString> lostAfter;
+    if (exchange.received >= exchange.expected && (request.waitForQuiet || exchange.answerWaitedFor)) {
+        const auto quiet = request.waitForQuiet ? quietAfterAnswer : quietAfterWaitedAnswer(options_.baud);
+        const Commands::Rest more = collectRest_(quiet);
+        rest = more.bytes;
+        lostAfter = more.failure;
+        floorDone_ += secondsOf(quiet);
     }
-    if (step.take)
-        step.take(exchange, rest);
+    bool lengthRight = true;
+    judgeLength(request, exchange, rest, lengthRight);
+    units_[current_]->take(request, Answer{exchange, lengthRight}, board_, now());
     lastEndedAt_ = Clock::now();
-    if (steps_.empty())
-        end();
+    previous_ = request;
+    previousCheck_ = current_;
+    previousExpected_ = exchange.expected;
+    if (exchange.received > 0) {
+        unansweredInARow_ = 0;
+        lastAnswered_ = request.label;
+    } else {
+        ++unansweredInARow_;
+    }
+
+    if (lostAfter)
+        return loseAt(QStringLiteral("port lost after %1: %2").arg(request.label, *lostAfter), &request);
+    if (current_ == Answers && !board_.answered) {
+        error_ = ErrorReason::NoAnswer;
+        return endCheck(Ending::Silent, QStringLiteral("no answer"));
+    }
+    if (unansweredInARow_ >= unansweredToGiveUp) {
+        error_ = ErrorReason::StoppedAnswering;
+        now().findings.push_back(Finding(QStringLiteral("the board stopped answering (after %1)").arg(lastAnswered_)));
+        return endCheck(Ending::Silent, QStringLiteral("stopped answering"));
+    }
+    if (queue_.empty())
+        endCheck(Ending::AsPlanned);
 }
 
-void Plan::lose(const QString &finding)
+// Every answer has exactly its length, and nothing comes after it. A board
+// that answered nothing at all to the first frame gets one finding, the
+// answers check's own.
+void Plan::judgeLength(const Request &request, const Exchange &exchange, int rest, bool &lengthRight)
 {
-    lost_ = true;
-    steps_.clear();
-    Check &check = now();
-    check.findings << finding;
-    check.state = CheckState::Failed;
-    check.summary = QStringLiteral("port lost");
-    check.seconds = std::chrono::duration<double>(lastEndedAt_ - checkStartedAt_).count();
-    if (whenCheckEnded)
-        whenCheckEnded(check);
-    for (std::size_t i = current_ + 1; i < checks_.size(); ++i)
-        checks_[i].state = CheckState::NotRun;
-    current_ = checks_.size();
+    const int received = exchange.received + exchange.dropped + (request.waitForQuiet ? rest : 0);
+    const int late = request.waitForQuiet ? 0 : rest;
+    lengthRight = received == exchange.expected && late == 0;
+    if (received != exchange.expected && !(current_ == Answers && received == 0))
+        now().findings.push_back(lengthFinding(request, received, exchange.expected));
+    if (late > 0)
+        now().findings.push_back(lateFinding(request, late, exchange.expected));
+}
+
+// Bytes that came after the last answer, before the next frame or while the
+// line was watched: the exchange they followed was answered too long.
+void Plan::takeLateBytes(int late)
+{
+    if (late <= 0 || !previous_)
+        return;
+    Check &check = checks_[previousCheck_];
+    check.findings.push_back(lateFinding(*previous_, late, previousExpected_));
+    if (check.state == CheckState::Passed)
+        check.state = CheckState::Failed;
+}
+
+bool Plan::loseIfLost(const Exchange &exchange, const Request &request)
+{
+    if (exchange.outcome != Outcome::Lost && exchange.outcome != Outcome::NotSent)
+        return false;
+    lastEndedAt_ = Clock::now();
+    // A frame that went out may have changed the board before the line failed.
+    if (exchange.frameWentOut && changesTheBoard(request.command))
+        units_[current_]->take(request, Answer{exchange, false}, board_, now());
+    const QString why = exchange.failure.isEmpty() ? QStringLiteral("the port is not open") : exchange.failure;
+    loseAt(QStringLiteral("port lost during %1: %2").arg(request.label, why), &request);
+    return true;
+}
+
+void Plan::lose(const QString &finding) { loseAt(finding, nullptr); }
+
+void Plan::loseAt(const QString &text, const Request *request)
+{
+    if (finished())
+        return;
+    error_ = ErrorReason::PortLost;
+    Finding finding{text};
+    if (request) {
+        finding.command = &Commands::table[static_cast<std::size_t>(request->command)];
+        finding.arguments = request->arguments;
+        finding.mode = request->mode;
+    }
+    now().findings.push_back(finding);
+    endCheck(Ending::Lost, QStringLiteral("port lost"));
 }
 
 void Plan::stop()
 {
-    if (stopped_ || finished() || current_ == Restore)
+    if (finished())
         return;
     stopped_ = true;
-    steps_.clear();
+    endCheck(Ending::Stopped, QStringLiteral("interrupted"));
+}
+
+void Plan::endCheck(Ending ending, const QString &reason)
+{
+    if (ending == Ending::AsPlanned) {
+        // What still came after the check's last answer is its own; after
+        // the test's last answer the line is watched a while for it.
+        const bool lastCheck = current_ == Restore || (current_ == ChannelMemory && options_.keep);
+        const Commands::Rest rest = collectRest_(lastCheck ? quietAfterAnswer : std::chrono::milliseconds(0));
+        if (lastCheck)
+            floorDone_ += secondsOf(quietAfterAnswer);
+        takeLateBytes(rest.bytes);
+        if (rest.failure && previous_) {
+            const Request after = *previous_;
+            return loseAt(QStringLiteral("port lost after %1: %2").arg(after.label, *rest.failure), &after);
+        }
+    }
     Check &check = now();
-    check.state = CheckState::NotRun;
-    check.summary = QStringLiteral("stopped");
-    check.findings.clear();
+    units_[current_]->judge(board_, check);
+    if (ending == Ending::AsPlanned) {
+        check.state = check.findings.empty() ? CheckState::Passed : CheckState::Failed;
+    } else {
+        check.state = ending == Ending::Stopped ? CheckState::Interrupted : CheckState::Error;
+        check.reason = reason;
+    }
+    check.seconds = check.exchanges > 0 ? std::chrono::duration<double>(lastEndedAt_ - checkStartedAt_).count() : 0;
+    queue_.clear();
+    queuedFloor_ = 0;
     if (whenCheckEnded)
         whenCheckEnded(check);
-    for (std::size_t i = current_ + 1; i < Restore; ++i)
+    endTest(ending);
+}
+
+// Where the test goes after a check has ended.
+void Plan::endTest(Ending ending)
+{
+    const std::size_t ended = current_;
+    if (ending == Ending::AsPlanned && ended + 1 < Restore)
+        return begin(ended + 1);
+    current_ = checks_.size();
+    if (ended == Restore)
+        return;
+    // The checks not begun are not run; the board is put back whenever it can be.
+    for (std::size_t i = ended + 1; i < Restore; ++i)
         checks_[i].state = CheckState::NotRun;
-    if (options_.keep || !(sceneChanged_ || modeChanged_ || channelsChanged_)) {
-        if (!options_.keep)
-            checks_[Restore].state = CheckState::NotRun;
-        current_ = checks_.size();
+    if (options_.keep)
         return;
+    Check &restore = checks_[Restore];
+    if (!board_.changed()) {
+        restore.state = CheckState::NotRun;
+        restore.summary = QStringLiteral("nothing to put back");
+    } else if (ending == Ending::Lost) {
+        units_[Restore]->judge(board_, restore);
+        restore.state = CheckState::Error;
+        restore.reason = QStringLiteral("port lost");
+        if (whenCheckEnded)
+            whenCheckEnded(restore);
+    } else {
+        begin(Restore);
     }
-    begin(Restore);
-}
-
-void Plan::add(Commands::Index command, Commands::Arguments arguments,
-               std::function<void(const Exchange &, int)> take, int channels, bool collectRest)
-{
-    const int expected = command == Commands::ReadData ? channels + 1
-                                                        : Commands::table[static_cast<std::size_t>(command)].reply.fixed;
-    steps_.push_back(Step{command, std::move(arguments), std::move(take), collectRest, expected});
-}
-
-void Plan::begin(std::size_t check)
-{
-    current_ = check;
-    shortAnswers_.clear();
-    now().state = CheckState::Running;
-    switch (check) {
-    case Answers:
-        beginAnswers();
-        break;
-    case Scene:
-        beginScene();
-        break;
-    case ChannelCount:
-        beginChannelCount();
-        break;
-    case ChannelMemory:
-        beginChannelMemory();
-        break;
-    default:
-        beginRestore();
-        break;
-    }
-    if (steps_.empty())
-        end();
-}
-
-void Plan::end()
-{
-    Check &check = now();
-    switch (current_) {
-    case Scene:
-        endScene();
-        break;
-    case ChannelMemory:
-        endChannelMemory();
-        break;
-    case Restore:
-        endRestore();
-        break;
-    case ChannelCount:
-        check.findings = shortAnswers_ + check.findings;
-        check.summary = check.findings.isEmpty() ? QStringLiteral("3 modes")
-                                                 : QStringLiteral("%1 of 3 modes wrong").arg(std::popcount(wrongModes_));
-        break;
-    default:
-        check.findings = shortAnswers_ + check.findings;
-        break;
-    }
-    if (check.state == CheckState::Running)
-        check.state = check.findings.isEmpty() ? CheckState::Passed : CheckState::Failed;
-    check.seconds = std::chrono::duration<double>(lastEndedAt_ - checkStartedAt_).count();
-    if (whenCheckEnded)
-        whenCheckEnded(check);
-
-    std::size_t next = current_ + 1;
-    if (current_ == Answers && !answered_) {
-        for (std::size_t i = next; i < checks_.size(); ++i)
-            checks_[i].state = CheckState::NotRun;
-        next = checks_.size();
-    }
-    if (next == Restore && options_.keep)
-        next = checks_.size();
-    if (next < checks_.size())
-        begin(next);
-    else
-        current_ = checks_.size();
-}
-
-// A frame's answer that did not come whole: "scene 85: answer short, 0 of 1 bytes".
-void Plan::noteShort(const Exchange &exchange, Commands::Index command, const Commands::Arguments &arguments)
-{
-    if (complete(exchange))
-        return;
-    shortAnswers_ << QStringLiteral("%1%2: answer short, %3 of %4 bytes")
-                         .arg(QLatin1String(Commands::table[static_cast<std::size_t>(command)].word),
-                              argumentsText(arguments))
-                         .arg(exchange.received)
-                         .arg(exchange.expected);
 }
 
 // Only an answer that was still coming when the pause after its frame was
 // over shows when it ended; one that came during the pause is read whole at
-// the first look after it, however late that look comes.
+// the pause's end, which says nothing of the board.
 void Plan::noteAnswerDelay(const Exchange &exchange)
 {
-    if (!complete(exchange) || !exchange.answerWaitedFor)
+    if (exchange.received < exchange.expected || !exchange.answerWaitedFor)
         return;
     const double byteMs = 11 * 1000.0 / options_.baud;
     const double ms = std::chrono::duration<double, std::milli>(exchange.answeredAt - exchange.sendingAt).count()
@@ -307,235 +345,14 @@ void Plan::noteAnswerDelay(const Exchange &exchange)
     answerDelaysMs_.push_back(std::max(0.0, ms));
 }
 
-// --- the checks ----------------------------------------------------------------
-
-void Plan::beginAnswers()
-{
-    add(Commands::ReadChannels, {}, [this](const Exchange &exchange, int) {
-        answered_ = complete(exchange);
-        if (!answered_) {
-            now().findings << QStringLiteral("no answer to read-channels: check the port, the speed and the cable");
-            now().summary = QStringLiteral("no answer");
-            return;
-        }
-        const int channels = channelCountOf(exchange);
-        if (const auto mode = modeOfChannels(channels)) {
-            modeFound_ = *mode;
-            now().summary = QStringLiteral("%1 channels").arg(channels);
-        } else {
-            now().findings << QStringLiteral("read-channels says %1, expected 512, 256 or 128").arg(channels);
-            now().summary = QStringLiteral("no channel count");
-        }
-    });
-}
-
-void Plan::beginScene()
-{
-    sceneReadBacks_.clear();
-    add(Commands::ReadScene, {}, [this](const Exchange &exchange, int) {
-        if (complete(exchange))
-            sceneFound_ = exchange.reply[0];
-        noteShort(exchange, Commands::ReadScene, {});
-    });
-    for (const ByteValue value : sceneCheckValues()) {
-        const Commands::Arguments arguments{Commands::Argument(value)};
-        add(Commands::Scene, arguments, [this, arguments](const Exchange &exchange, int) {
-            sceneChanged_ = true;
-            noteShort(exchange, Commands::Scene, arguments);
-        });
-        add(Commands::ReadScene, {}, [this, value](const Exchange &exchange, int) {
-            sceneReadBacks_.push_back(
-                {value, complete(exchange) ? std::optional<ByteValue>(exchange.reply[0]) : std::nullopt});
-        });
-    }
-}
-
-void Plan::endScene()
-{
-    Check &check = now();
-    const QStringList wrong = diagnoseScene(sceneReadBacks_);
-    check.findings = shortened(shortAnswers_ + wrong, QStringLiteral("findings"));
-    const auto values = static_cast<int>(sceneReadBacks_.size());
-    int wrongValues = 0;
-    for (const SceneReadBack &readBack : sceneReadBacks_)
-        wrongValues += readBack.read != readBack.written;
-    check.summary = check.findings.isEmpty() ? QStringLiteral("%1 values").arg(values)
-                                             : QStringLiteral("%1 of %2 values wrong").arg(wrongValues).arg(values);
-}
-
-void Plan::beginChannelCount()
-{
-    wrongModes_ = 0;
-    for (const int mode : {2, 1, 0}) {
-        const unsigned wrong = 1u << mode;
-        const Commands::Arguments arguments{Commands::Argument(static_cast<std::int16_t>(mode))};
-        add(Commands::Channels, arguments, [this, arguments, wrong](const Exchange &exchange, int) {
-            modeChanged_ = true;
-            if (!complete(exchange))
-                wrongModes_ |= wrong;
-            noteShort(exchange, Commands::Channels, arguments);
-        });
-        add(Commands::ReadChannels, {}, [this, mode, wrong](const Exchange &exchange, int) {
-            if (!complete(exchange)) {
-                wrongModes_ |= wrong;
-                noteShort(exchange, Commands::ReadChannels, {});
-            } else if (const int says = channelCountOf(exchange); says != channelsOfMode(mode)) {
-                wrongModes_ |= wrong;
-                now().findings << QStringLiteral("mode %1: read-channels says %2, expected %3")
-                                      .arg(mode)
-                                      .arg(says)
-                                      .arg(channelsOfMode(mode));
-            }
-        });
-        add(
-            Commands::ReadData, {},
-            [this, mode, wrong](const Exchange &exchange, int rest) {
-                const int answered = exchange.received + rest;
-                if (answered == channelsOfMode(mode) + 1)
-                    return;
-                wrongModes_ |= wrong;
-                now().findings << QStringLiteral("mode %1: read-data answered %2 bytes, expected %3")
-                                      .arg(mode)
-                                      .arg(answered)
-                                      .arg(channelsOfMode(mode) + 1);
-            },
-            channelsOfMode(mode), true);
-    }
-}
-
-void Plan::beginChannelMemory()
-{
-    patternReadBacks_.clear();
-    add(Commands::ReadData, {}, [this](const Exchange &exchange, int) {
-        const std::vector<ByteValue> values = channelValuesOf(exchange);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            valuesFound_[i] = values[i];
-        noteShort(exchange, Commands::ReadData, {});
-    });
-    for (const ChannelPattern &pattern : patterns_) {
-        for (const int channel : channels_) {
-            const Commands::Arguments arguments{Commands::Argument(static_cast<std::int16_t>(channel)),
-                                                Commands::Argument(pattern.values[static_cast<std::size_t>(channel - 1)])};
-            add(Commands::Data, arguments, [this, arguments](const Exchange &exchange, int) {
-                channelsChanged_ = true;
-                noteShort(exchange, Commands::Data, arguments);
-            });
-        }
-        add(Commands::ReadData, {}, [this, written = pattern.values](const Exchange &exchange, int) {
-            patternReadBacks_.push_back({written, channelValuesOf(exchange)});
-        });
-    }
-}
-
-void Plan::endChannelMemory()
-{
-    Check &check = now();
-    int wrong = 0;
-    for (const int channel : channels_) {
-        const auto at = static_cast<std::size_t>(channel - 1);
-        wrong += std::any_of(patternReadBacks_.begin(), patternReadBacks_.end(), [at](const PatternReadBack &p) {
-            return p.read.size() <= at || p.read[at] != p.written[at];
-        });
-    }
-    check.findings = shortened(shortAnswers_, QStringLiteral("short answers"))
-        + diagnoseChannelMemory(channels_, patternReadBacks_);
-    const auto tested = static_cast<int>(channels_.size());
-    check.summary = check.findings.isEmpty()
-        ? QStringLiteral("%1 channels, %2 patterns").arg(tested).arg(patterns_.size())
-        : QStringLiteral("%1 of %2 channels wrong").arg(wrong).arg(tested);
-}
-
-void Plan::beginRestore()
-{
-    Check &check = now();
-    QStringList unknown;
-    if (channelsChanged_) {
-        for (const int channel : channels_) {
-            const auto found = valuesFound_[static_cast<std::size_t>(channel - 1)];
-            if (!found) {
-                unknown << QStringLiteral("channel %1: its value was not read, so it was not restored").arg(channel);
-                continue;
-            }
-            const Commands::Arguments arguments{Commands::Argument(static_cast<std::int16_t>(channel)),
-                                                Commands::Argument(*found)};
-            add(Commands::Data, arguments,
-                [this, arguments](const Exchange &exchange, int) { noteShort(exchange, Commands::Data, arguments); });
-        }
-    }
-    check.findings = shortened(unknown, QStringLiteral("channels"));
-    if (modeChanged_ && modeFound_ >= 0) {
-        const Commands::Arguments arguments{Commands::Argument(static_cast<std::int16_t>(modeFound_))};
-        add(Commands::Channels, arguments,
-            [this, arguments](const Exchange &exchange, int) { noteShort(exchange, Commands::Channels, arguments); });
-    }
-    if (sceneChanged_ && sceneFound_) {
-        const Commands::Arguments arguments{Commands::Argument(*sceneFound_)};
-        add(Commands::Scene, arguments,
-            [this, arguments](const Exchange &exchange, int) { noteShort(exchange, Commands::Scene, arguments); });
-    }
-    if (channelsChanged_) {
-        const int channels = modeChanged_ && modeFound_ >= 0 ? channelsOfMode(modeFound_) : boardChannels;
-        add(
-            Commands::ReadData, {}, [this](const Exchange &exchange, int) {
-            const std::vector<ByteValue> values = channelValuesOf(exchange);
-            QStringList wrong;
-            for (const int channel : channels_) {
-                const auto at = static_cast<std::size_t>(channel - 1);
-                const auto found = valuesFound_[at];
-                if (!found || channel > exchange.expected - 1)
-                    continue;
-                if (at >= values.size())
-                    wrong << QStringLiteral("channel %1: missing from the answer").arg(channel);
-                else if (values[at] != *found)
-                    wrong << QStringLiteral("channel %1: restored to %2, read %3").arg(channel).arg(*found).arg(values[at]);
-            }
-            now().findings += shortened(wrong, QStringLiteral("channels"));
-            },
-            channels);
-    }
-    if (modeChanged_ && modeFound_ >= 0) {
-        add(Commands::ReadChannels, {}, [this](const Exchange &exchange, int) {
-            if (!complete(exchange))
-                return noteShort(exchange, Commands::ReadChannels, {});
-            if (const int says = channelCountOf(exchange); says != channelsOfMode(modeFound_))
-                now().findings << QStringLiteral("channel count: restored to %1, read-channels says %2")
-                                      .arg(channelsOfMode(modeFound_))
-                                      .arg(says);
-        });
-    }
-    if (sceneChanged_ && sceneFound_) {
-        add(Commands::ReadScene, {}, [this](const Exchange &exchange, int) {
-            if (!complete(exchange))
-                return noteShort(exchange, Commands::ReadScene, {});
-            if (exchange.reply[0] != *sceneFound_)
-                now().findings << QStringLiteral("scene: restored to %1, read back as %2").arg(*sceneFound_).arg(exchange.reply[0]);
-        });
-    }
-}
-
-void Plan::endRestore()
-{
-    Check &check = now();
-    check.findings = shortened(shortAnswers_, QStringLiteral("short answers")) + check.findings;
-    QStringList restored;
-    if (channelsChanged_)
-        restored << QStringLiteral("%1 channels").arg(channels_.size());
-    if (modeChanged_ && modeFound_ >= 0)
-        restored << QStringLiteral("channel count %1").arg(channelsOfMode(modeFound_));
-    if (sceneChanged_ && sceneFound_)
-        restored << QStringLiteral("scene %1").arg(*sceneFound_);
-    check.summary = check.findings.isEmpty() ? restored.join(QStringLiteral(", "))
-                                             : QStringLiteral("%1 findings").arg(check.findings.size());
-}
-
 // --- where it stands -------------------------------------------------------------
 
 Verdict Plan::verdict() const
 {
-    if (lost_)
-        return Verdict::Lost;
     if (!finished())
         return Verdict::Running;
+    if (error_ != ErrorReason::None)
+        return Verdict::Error;
     if (stopped_)
         return Verdict::Interrupted;
     const bool failed = std::any_of(checks_.begin(), checks_.end(),
@@ -554,54 +371,14 @@ double Plan::seconds() const
     return started_ ? std::chrono::duration<double>(lastEndedAt_ - startedAt_).count() : 0;
 }
 
-double Plan::stepFloorSeconds(Commands::Index command, int expected) const
-{
-    return floorMilliseconds(Commands::frameLength(Commands::table[static_cast<std::size_t>(command)]), expected,
-                             options_.baud)
-        / 1000;
-}
-
-// What the checks not yet begun will take at the least, as a full run has them.
-double Plan::plannedFloorSeconds(std::size_t check) const
-{
-    const double quiet = std::chrono::duration<double>(quietAfterAnswer).count();
-    const auto channels = static_cast<double>(channels_.size());
-    const double readData = stepFloorSeconds(Commands::ReadData, 513);
-    const double data = stepFloorSeconds(Commands::Data, 2);
-    switch (check) {
-    case Answers:
-        return stepFloorSeconds(Commands::ReadChannels, 2);
-    case Scene:
-        return stepFloorSeconds(Commands::ReadScene, 1)
-            + 12 * (stepFloorSeconds(Commands::Scene, 1) + stepFloorSeconds(Commands::ReadScene, 1));
-    case ChannelCount: {
-        double floor = 0;
-        for (const int mode : {2, 1, 0})
-            floor += stepFloorSeconds(Commands::Channels, 1) + stepFloorSeconds(Commands::ReadChannels, 2)
-                + stepFloorSeconds(Commands::ReadData, channelsOfMode(mode) + 1) + quiet;
-        return floor;
-    }
-    case ChannelMemory:
-        return readData + static_cast<double>(patterns_.size()) * (channels * data + readData);
-    default:
-        return options_.keep ? 0
-                             : channels * data + stepFloorSeconds(Commands::Channels, 1)
-                + stepFloorSeconds(Commands::Scene, 1) + readData + stepFloorSeconds(Commands::ReadChannels, 2)
-                + stepFloorSeconds(Commands::ReadScene, 1);
-    }
-}
-
 double Plan::fractionDone() const
 {
     if (finished())
         return 1;
-    double left = 0;
-    for (const Step &step : steps_)
-        left += stepFloorSeconds(step.command, step.expected)
-            + (step.collectRest ? std::chrono::duration<double>(quietAfterAnswer).count() : 0);
+    double left = queuedFloor_ + secondsOf(quietAfterAnswer);
     for (std::size_t check = current_ + 1; check < checks_.size(); ++check)
         if (checks_[check].state == CheckState::Waiting)
-            left += plannedFloorSeconds(check);
+            left += plannedFloor_[check];
     return floorDone_ / (floorDone_ + left);
 }
 
@@ -610,9 +387,12 @@ double Plan::secondsLeft() const
     const double done = fractionDone();
     if (done >= 1)
         return 0;
-    if (done <= 0 || floorDone_ <= 0)
-        return plannedFloorSeconds(Answers) + plannedFloorSeconds(Scene) + plannedFloorSeconds(ChannelCount)
-            + plannedFloorSeconds(ChannelMemory) + plannedFloorSeconds(Restore);
+    if (done <= 0 || floorDone_ <= 0) {
+        double whole = secondsOf(quietAfterAnswer);
+        for (const double floor : plannedFloor_)
+            whole += floor;
+        return whole;
+    }
     // The floor still to come, at the pace the exchanges so far have kept.
     const double floorLeft = floorDone_ / done - floorDone_;
     return floorLeft * seconds() / floorDone_;
@@ -625,6 +405,11 @@ QString Plan::checkLine(const Check &check) const
         return QStringLiteral("PASS %1 (%2)").arg(check.name, check.summary);
     case CheckState::Failed:
         return QStringLiteral("FAIL %1: %2").arg(check.name, check.summary);
+    case CheckState::Error:
+        return QStringLiteral("ERROR %1: %2").arg(check.name, check.reason);
+    case CheckState::Interrupted:
+        return check.summary.isEmpty() ? QStringLiteral("INTERRUPTED %1").arg(check.name)
+                                       : QStringLiteral("INTERRUPTED %1 (%2)").arg(check.name, check.summary);
     default:
         return QStringLiteral("%1 %2").arg(stateName(check.state).toUpper(), check.name);
     }
@@ -637,7 +422,14 @@ QString Plan::verdictLine() const
     const Verdict v = verdict();
     if (v == Verdict::Passed)
         return QStringLiteral("board test: passed, %1 of %1 checks %2").arg(inPlan).arg(time);
-    return QStringLiteral("board test: %1, %2 of %3 checks passed %4").arg(verdictName(v)).arg(checksPassed()).arg(inPlan).arg(time);
+    QString word = verdictName(v);
+    if (v == Verdict::Error)
+        for (const Check &check : checks_)
+            if (check.state == CheckState::Error) {
+                word += QStringLiteral(" (%1)").arg(check.reason);
+                break;
+            }
+    return QStringLiteral("board test: %1, %2 of %3 checks passed %4").arg(word).arg(checksPassed()).arg(inPlan).arg(time);
 }
 
 } // namespace BoardTest

@@ -1,11 +1,10 @@
 #pragma once
-// The board test: a plan of exchanges that checks a board from its answers
-// down to every bit of every channel, and leaves it as it was found. It runs
-// one exchange per step, so that a window takes input between steps and a
-// command line can look for Ctrl+C.
+// The board test: checks that judge a board from its answers down to every
+// bit of every channel, run one exchange per step, so that a window takes
+// input between steps and a command line can look for a signal; and the
+// board put back as it was found.
 
-#include "board_test_diagnosis.h"
-#include "board_test_patterns.h"
+#include "board_checks.h"
 #include "commands.h"
 
 #include <QString>
@@ -14,29 +13,26 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace BoardTest {
 
-enum class CheckState { Waiting, Running, Passed, Failed, NotRun };
-enum class Verdict { Running, Passed, Failed, Interrupted, Lost };
-
-// As reports and screens name them: "not run", "interrupted".
-QString stateName(CheckState state);
-QString verdictName(Verdict verdict);
-
-struct Check {
-    explicit Check(QString name) : name(std::move(name)) {}
-
-    QString name;          // "answers", "scene", "channel count", "channel memory", "restore"
-    CheckState state = CheckState::Waiting;
-    QString summary;       // what the check's line says after its name: "12 values"
-    QStringList findings;  // what is wrong, one line each
-    int exchanges = 0;
-    double seconds = 0;
+enum class Verdict {
+    Running,
+    Passed,
+    Failed,      // the board answered, and was wrong
+    Error,       // the test could not judge the board
+    Interrupted, // Stop, Ctrl+C, a signal
 };
+
+// Why a test ended in error.
+enum class ErrorReason { None, NoAnswer, StoppedAnswering, PortLost };
+
+// As reports and screens name them.
+QString verdictName(Verdict verdict);
+QString errorReasonName(ErrorReason reason); // "no answer", "stopped answering", "lost"
 
 // The checks in the order they run.
 QStringList checkNames();
@@ -50,33 +46,40 @@ struct Options {
 // Runs one exchange through the core, logging it as every exchange is.
 using RunExchange = std::function<Commands::Exchange(const Commands::Command &, const Commands::Arguments &)>;
 // Takes whatever still comes after an answer, until the line has been quiet
-// for the given time, and logs it; how many bytes came.
-using CollectRest = std::function<int(std::chrono::milliseconds quiet)>;
+// for the given time, and logs it.
+using CollectRest = std::function<Commands::Rest(std::chrono::milliseconds quiet)>;
 
 class Plan {
 public:
     Plan(Options options, RunExchange run, CollectRest collectRest);
+    ~Plan();
+    Plan(Plan &&) noexcept;
 
-    bool finished() const { return steps_.empty() && current_ >= checks_.size(); }
+    bool finished() const { return current_ >= checks_.size(); }
 
     // Runs the next exchange. A check that ends with it is handed to
     // whenCheckEnded before this returns.
     void step();
     std::function<void(const Check &)> whenCheckEnded;
 
-    // Stop, Ctrl+C or a closed window, between two exchanges: the checks
-    // not yet done are not run; the restore still runs unless left out.
+    // Stop, Ctrl+C, a signal or a closed window, between two exchanges: the
+    // check under way ends as interrupted with what it found so far, the
+    // checks not yet begun are not run, and the restore runs unless left
+    // out. During the restore (a second Stop) the restore is given up, and
+    // says what it left changed.
     void stop();
 
-    // The port cannot be opened, or was lost: the check under way fails with
-    // this finding and the test ends there; nothing is restored.
+    // The port cannot be opened, or was lost: the check under way ends in
+    // error with this finding, and the test ends there.
     void lose(const QString &finding);
 
     const std::vector<Check> &checks() const { return checks_; }
     Verdict verdict() const;
+    ErrorReason errorReason() const { return error_; }
     int checksPassed() const;
     const Options &options() const { return options_; }
     QStringList patternNames() const;
+    const std::vector<int> &channelsTested() const { return channels_; }
 
     // From the first exchange to the last, and what the exchanges done take
     // at the least: each frame's pause or the wire time of the frame and its
@@ -95,61 +98,43 @@ public:
     QString verdictLine() const;
 
 private:
-    struct Step {
-        Commands::Index command;
-        Commands::Arguments arguments;
-        // What the plan learns from the exchange; `rest` counts the bytes
-        // that came after a complete answer, when they were waited for.
-        std::function<void(const Commands::Exchange &exchange, int rest)> take;
-        bool collectRest = false;
-        int expected = 0; // the answer's length, for the time left
-    };
     enum CheckIndex { Answers, Scene, ChannelCount, ChannelMemory, Restore };
+    enum class Ending { AsPlanned, Stopped, Silent, Lost };
 
-    void begin(std::size_t check);
-    void end();
-    // A read-data step expects the answer of `channels` channels.
-    void add(Commands::Index command, Commands::Arguments arguments,
-             std::function<void(const Commands::Exchange &, int)> take = {}, int channels = 512,
-             bool collectRest = false);
-    double stepFloorSeconds(Commands::Index command, int expected) const;
-    double plannedFloorSeconds(std::size_t check) const;
-    void noteShort(const Commands::Exchange &exchange, Commands::Index command, const Commands::Arguments &arguments);
-    void noteAnswerDelay(const Commands::Exchange &exchange);
     Check &now() { return checks_[current_]; }
-
-    void beginAnswers();
-    void beginScene();
-    void beginChannelCount();
-    void beginChannelMemory();
-    void beginRestore();
-    void endScene();
-    void endChannelMemory();
-    void endRestore();
+    double floorOf(const Request &request) const;
+    void begin(std::size_t check);
+    void endCheck(Ending ending, const QString &reason = {});
+    void endTest(Ending ending);
+    void judgeLength(const Request &request, const Commands::Exchange &exchange, int rest, bool &lengthRight);
+    void takeLateBytes(int late);
+    bool loseIfLost(const Commands::Exchange &exchange, const Request &request);
+    void loseAt(const QString &finding, const Request *request);
+    void noteAnswerDelay(const Commands::Exchange &exchange);
 
     Options options_;
     RunExchange run_;
     CollectRest collectRest_;
-    std::vector<Check> checks_;
-    std::size_t current_ = 0;
-    std::deque<Step> steps_;
-    std::vector<int> channels_;                 // the channel memory check's
+    std::vector<int> channels_;
     std::vector<ChannelPattern> patterns_;
-    bool answered_ = false; // read-channels answered at the start
+    std::vector<std::unique_ptr<CheckUnit>> units_;
+    std::vector<Check> checks_;
+    std::vector<double> plannedFloor_; // each check's floor, as a whole run has it
+    std::size_t current_ = 0;
+    std::deque<Request> queue_;        // the check under way's exchanges still to come
+    double queuedFloor_ = 0;
+    BoardRecord board_;
+
+    // The last exchange whose frame went out, and its check: bytes that come
+    // after its answer are its findings.
+    std::optional<Request> previous_;
+    std::size_t previousCheck_ = 0;
+    int previousExpected_ = 0;
+    int unansweredInARow_ = 0;
+    QString lastAnswered_;
+
     bool stopped_ = false;
-    bool lost_ = false;
-
-    // What the board held when the test began, as far as it was read.
-    int modeFound_ = -1;                         // 0, 1 or 2
-    std::optional<ByteValue> sceneFound_;
-    std::vector<std::optional<ByteValue>> valuesFound_; // [c - 1]: channel c
-    bool sceneChanged_ = false, modeChanged_ = false, channelsChanged_ = false;
-
-    // Gathered while a check runs, judged at its end.
-    std::vector<SceneReadBack> sceneReadBacks_;
-    std::vector<PatternReadBack> patternReadBacks_;
-    unsigned wrongModes_ = 0; // a bit for each mode the channel count check found wrong
-    QStringList shortAnswers_;
+    ErrorReason error_ = ErrorReason::None;
 
     std::chrono::steady_clock::time_point startedAt_, lastEndedAt_, checkStartedAt_;
     bool started_ = false;

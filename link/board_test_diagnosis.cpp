@@ -6,10 +6,6 @@ namespace BoardTest {
 
 namespace {
 
-// Past this many, channels are only counted: a board with a dead memory
-// would otherwise bury the report under 512 lines.
-constexpr qsizetype listedChannels = 20;
-
 struct ReadBack {
     int written;
     int read;
@@ -100,20 +96,30 @@ std::vector<int> channelsItHolds(int channel, const std::vector<int> &tested,
     return held;
 }
 
-QString findingFor(int channel, const ChannelEvidence &evidence, const std::vector<int> &tested,
+Finding findingFor(int channel, const ChannelEvidence &evidence, const std::vector<int> &tested,
                    const std::vector<PatternReadBack> &patterns)
 {
+    Finding finding;
+    finding.channel = channel;
     const QString prefix = QStringLiteral("channel %1: ").arg(channel);
     const auto wrong = evidence.firstWrong();
-    if (wrong == evidence.readBacks.end())
-        return prefix + QStringLiteral("missing from the answer");
+    if (wrong == evidence.readBacks.end()) {
+        finding.text = prefix + QStringLiteral("missing from the answer");
+        return finding;
+    }
     const auto stuck = stuckBitFitting(evidence.readBacks);
     const auto held = channelsItHolds(channel, tested, patterns);
-    if (stuck && held.empty())
-        return prefix + QStringLiteral("bit %1 stuck at %2").arg(stuck->bit).arg(stuck->level);
-    if (!stuck && held.size() == 1)
-        return prefix + QStringLiteral("holds channel %1's value").arg(held.front());
-    return prefix + QStringLiteral("wrote %1, read %2").arg(wrong->written).arg(wrong->read);
+    if (stuck && held.empty()) {
+        finding.text = prefix + QStringLiteral("bit %1 stuck at %2").arg(stuck->bit).arg(stuck->level);
+        finding.bit = stuck->bit;
+        finding.level = stuck->level;
+    } else if (!stuck && held.size() == 1) {
+        finding.text = prefix + QStringLiteral("holds channel %1's value").arg(held.front());
+        finding.otherChannel = held.front();
+    } else {
+        finding.text = prefix + QStringLiteral("wrote %1, read %2").arg(wrong->written).arg(wrong->read);
+    }
+    return finding;
 }
 
 std::vector<int> testedChannels(std::vector<int> channels)
@@ -126,42 +132,39 @@ std::vector<int> testedChannels(std::vector<int> channels)
 
 } // namespace
 
-QStringList diagnoseChannelMemory(const std::vector<int> &channels, const std::vector<PatternReadBack> &patterns)
+Findings diagnoseChannelMemory(const std::vector<int> &channels, const std::vector<PatternReadBack> &patterns)
 {
     const std::vector<int> tested = testedChannels(channels);
-    QStringList findings;
-    int unlisted = 0;
+    Findings findings;
     for (const int channel : tested) {
         const ChannelEvidence evidence = evidenceOf(channel, patterns);
-        if (!evidence.wrong() && !evidence.missing)
-            continue;
-        if (findings.size() < listedChannels)
-            findings << findingFor(channel, evidence, tested, patterns);
-        else
-            ++unlisted;
+        if (evidence.wrong() || evidence.missing)
+            findings.push_back(findingFor(channel, evidence, tested, patterns));
     }
-    if (unlisted > 0)
-        findings << (unlisted == 1 ? QStringLiteral("… and 1 more channel")
-                                   : QStringLiteral("… and %1 more channels").arg(unlisted));
     return findings;
 }
 
-QStringList diagnoseScene(const std::vector<SceneReadBack> &readBacks)
+Findings diagnoseScene(const std::vector<SceneReadBack> &readBacks)
 {
-    QStringList findings;
+    Findings findings;
     std::vector<ReadBack> answered;
     for (const SceneReadBack &readBack : readBacks) {
-        if (!readBack.read) {
-            findings << QStringLiteral("scene %1: answer short, 0 of 1 bytes").arg(readBack.written);
+        if (!readBack.read)
             continue;
-        }
         answered.push_back({readBack.written, *readBack.read});
-        if (*readBack.read != readBack.written)
-            findings << QStringLiteral("scene %1 read back as %2").arg(readBack.written).arg(*readBack.read);
+        if (*readBack.read != readBack.written) {
+            Finding finding{QStringLiteral("scene %1 read back as %2").arg(readBack.written).arg(*readBack.read)};
+            finding.scene = readBack.written;
+            findings.push_back(finding);
+        }
     }
     // The cause first: it is what a list that shows one finding should show.
-    if (const auto stuck = stuckBitFitting(answered))
-        findings.prepend(QStringLiteral("scene: bit %1 stuck at %2").arg(stuck->bit).arg(stuck->level));
+    if (const auto stuck = stuckBitFitting(answered)) {
+        Finding finding{QStringLiteral("scene: bit %1 stuck at %2").arg(stuck->bit).arg(stuck->level)};
+        finding.bit = stuck->bit;
+        finding.level = stuck->level;
+        findings.insert(findings.begin(), finding);
+    }
     return findings;
 }
 

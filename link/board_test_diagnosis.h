@@ -3,6 +3,7 @@
 // channel or scene value that came back wrong, naming the cause where the
 // evidence points to exactly one.
 
+#include "board_test_finding.h"
 #include "board_test_patterns.h"
 
 #include <QStringList>
@@ -35,16 +36,16 @@ struct PatternReadBack {
 //   "channel 512: missing from the answer"
 //                                      an answer ended before the channel and
 //                                      the reads that did come all match.
-// A cause is judged on the patterns the channel came back in. Past 20 findings
-// one more line says how many channels were left out ("… and 37 more
-// channels"). Nothing when every read matches.
+// A cause is judged on the patterns the channel came back in; each finding
+// carries its channel, and the bit and level or the other channel it names.
+// Every channel is listed, however many. Nothing when every read matches.
 //
 // When two patterns are each other's complement and no two tested channels get
 // the same values in all patterns (as channelMemoryPatterns() has it), a single
 // stuck bit or a single channel that reads another's value is always named as
 // such: no stuck bit can look like another channel's values, and no two
 // channels' values look alike.
-QStringList diagnoseChannelMemory(const std::vector<int> &channels, const std::vector<PatternReadBack> &patterns);
+Findings diagnoseChannelMemory(const std::vector<int> &channels, const std::vector<PatternReadBack> &patterns);
 
 // One scene value written and read back.
 struct SceneReadBack {
@@ -54,8 +55,9 @@ struct SceneReadBack {
 
 // Findings for the scene check, in the order the values were written:
 // first, when every answer that came fits one bit stuck and at least one shows
-// it, "scene: bit 0 stuck at 0"; then "scene 85 read back as 84", "scene 85:
-// answer short, 0 of 1 bytes". Nothing when every value read back as written.
-QStringList diagnoseScene(const std::vector<SceneReadBack> &readBacks);
+// it, "scene: bit 0 stuck at 0"; then "scene 85 read back as 84". An answer
+// that did not come is the length check's to report. Nothing when every value
+// that came read back as written.
+Findings diagnoseScene(const std::vector<SceneReadBack> &readBacks);
 
 } // namespace BoardTest

@@ -3,6 +3,7 @@
 // channel memory patterns and the channels a quick test reads.
 
 #include "byte_buffer.h"
+#include "channel_modes.h"
 
 #include <QString>
 
@@ -11,7 +12,7 @@
 
 namespace BoardTest {
 
-inline constexpr int boardChannels = 512;
+using Commands::boardChannels;
 
 // A value for each of the board's channels: [c - 1] is channel c's.
 using ChannelValues = std::array<ByteValue, boardChannels>;

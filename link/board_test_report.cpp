@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSysInfo>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -19,13 +20,48 @@ double rounded(double value, int decimals)
     return std::round(value * scale) / scale;
 }
 
-// A report knows a check as passed, failed or not run: one still waiting or
-// under way when the test ended did not run.
+// A report knows a check as it ended; one still waiting or under way when
+// the test ended did not run.
 QString reportStatus(CheckState state)
 {
-    const bool ended = state == CheckState::Passed || state == CheckState::Failed;
+    const bool ended = state != CheckState::Waiting && state != CheckState::Running;
     return stateName(ended ? state : CheckState::NotRun);
 }
+
+QJsonObject findingObject(const Finding &finding)
+{
+    QJsonObject object{{QStringLiteral("text"), finding.text}};
+    const auto put = [&](const char *key, const std::optional<int> &value) {
+        if (value)
+            object.insert(QLatin1String(key), *value);
+    };
+    put("channel", finding.channel);
+    put("bit", finding.bit);
+    put("level", finding.level);
+    put("other_channel", finding.otherChannel);
+    put("mode", finding.mode);
+    put("scene", finding.scene);
+    if (finding.command) {
+        object.insert(QStringLiteral("command"), QLatin1String(finding.command->word));
+        QJsonArray arguments;
+        for (const Commands::Argument &argument : finding.arguments)
+            arguments.append(argument.number);
+        object.insert(QStringLiteral("arguments"), arguments);
+    }
+    put("expected_bytes", finding.expectedBytes);
+    put("received_bytes", finding.receivedBytes);
+    return object;
+}
+
+QJsonArray findingsArray(const Findings &findings)
+{
+    QJsonArray array;
+    for (const Finding &finding : findings)
+        array.append(findingObject(finding));
+    return array;
+}
+
+QJsonValue textOrNull(const QString &text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); }
 
 QJsonObject answerDelays(const std::vector<double> &delays)
 {
@@ -53,11 +89,16 @@ QByteArray jsonReport(const Plan &plan, const RunFacts &facts)
         checks.append(QJsonObject{
             {QStringLiteral("name"), check.name},
             {QStringLiteral("status"), reportStatus(check.state)},
-            {QStringLiteral("findings"), QJsonArray::fromStringList(check.findings)},
+            {QStringLiteral("summary"), check.summary},
+            {QStringLiteral("reason"), textOrNull(check.reason)},
+            {QStringLiteral("findings"), findingsArray(check.findings)},
             {QStringLiteral("exchanges"), check.exchanges},
             {QStringLiteral("seconds"), rounded(check.seconds, 3)},
         });
     }
+    QJsonArray channelsTested;
+    for (const int channel : plan.channelsTested())
+        channelsTested.append(channel);
     const QJsonObject report{
         {QStringLiteral("tool"), facts.tool},
         {QStringLiteral("version"), facts.version},
@@ -67,6 +108,10 @@ QByteArray jsonReport(const Plan &plan, const RunFacts &facts)
         {QStringLiteral("seconds"), rounded(plan.seconds(), 3)},
         {QStringLiteral("floor_seconds"), rounded(plan.floorSeconds(), 3)},
         {QStringLiteral("verdict"), verdictName(plan.verdict())},
+        {QStringLiteral("reason"), textOrNull(errorReasonName(plan.errorReason()))},
+        {QStringLiteral("options"),
+         QJsonObject{{QStringLiteral("quick"), plan.options().quick}, {QStringLiteral("keep"), plan.options().keep}}},
+        {QStringLiteral("channels_tested"), channelsTested},
         {QStringLiteral("patterns"), QJsonArray::fromStringList(plan.patternNames())},
         {QStringLiteral("checks"), checks},
         {QStringLiteral("answer_delay_ms"), answerDelays(plan.answerDelaysMs())},
@@ -77,10 +122,13 @@ QByteArray jsonReport(const Plan &plan, const RunFacts &facts)
 QByteArray junitReport(const Plan &plan, const RunFacts &facts)
 {
     int failures = 0;
+    int errors = 0;
     int skipped = 0;
     for (const Check &check : plan.checks()) {
+        const QString status = reportStatus(check.state);
         failures += check.state == CheckState::Failed;
-        skipped += check.state != CheckState::Failed && check.state != CheckState::Passed;
+        errors += check.state == CheckState::Error || check.state == CheckState::Interrupted;
+        skipped += status == stateName(CheckState::NotRun);
     }
     QByteArray xml;
     QXmlStreamWriter out(&xml);
@@ -90,20 +138,43 @@ QByteArray junitReport(const Plan &plan, const RunFacts &facts)
     out.writeAttribute(QStringLiteral("name"), QStringLiteral("q417 board test"));
     out.writeAttribute(QStringLiteral("tests"), QString::number(plan.checks().size()));
     out.writeAttribute(QStringLiteral("failures"), QString::number(failures));
-    out.writeAttribute(QStringLiteral("errors"), QStringLiteral("0"));
+    out.writeAttribute(QStringLiteral("errors"), QString::number(errors));
     out.writeAttribute(QStringLiteral("skipped"), QString::number(skipped));
     out.writeAttribute(QStringLiteral("time"), QString::number(plan.seconds(), 'f', 3));
     out.writeAttribute(QStringLiteral("timestamp"), isoWithZone(facts.started));
-    out.writeAttribute(QStringLiteral("hostname"), facts.port);
+    out.writeAttribute(QStringLiteral("hostname"), QSysInfo::machineHostName());
+    out.writeStartElement(QStringLiteral("properties"));
+    const auto property = [&](const QString &name, const QString &value) {
+        out.writeEmptyElement(QStringLiteral("property"));
+        out.writeAttribute(QStringLiteral("name"), name);
+        out.writeAttribute(QStringLiteral("value"), value);
+    };
+    const auto yesNo = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+    property(QStringLiteral("tool"), facts.tool);
+    property(QStringLiteral("version"), facts.version);
+    property(QStringLiteral("port"), facts.port);
+    property(QStringLiteral("baud"), QString::number(facts.baud));
+    property(QStringLiteral("quick"), yesNo(plan.options().quick));
+    property(QStringLiteral("keep"), yesNo(plan.options().keep));
+    property(QStringLiteral("channels tested"), QString::number(plan.channelsTested().size()));
+    out.writeEndElement();
     for (const Check &check : plan.checks()) {
         out.writeStartElement(QStringLiteral("testcase"));
         out.writeAttribute(QStringLiteral("classname"), QStringLiteral("q417.board"));
         out.writeAttribute(QStringLiteral("name"), check.name);
         out.writeAttribute(QStringLiteral("time"), QString::number(check.seconds, 'f', 3));
+        const QStringList findings = textsOf(check.findings);
         if (check.state == CheckState::Failed) {
             out.writeStartElement(QStringLiteral("failure"));
-            out.writeAttribute(QStringLiteral("message"), check.findings.value(0, check.summary));
-            out.writeCharacters(check.findings.join(u'\n'));
+            out.writeAttribute(QStringLiteral("message"), findings.value(0, check.summary));
+            out.writeCharacters(findings.join(u'\n'));
+            out.writeEndElement();
+        } else if (check.state == CheckState::Error || check.state == CheckState::Interrupted) {
+            // A check that could not finish: never green.
+            out.writeStartElement(QStringLiteral("error"));
+            out.writeAttribute(QStringLiteral("type"), stateName(check.state));
+            out.writeAttribute(QStringLiteral("message"), check.reason);
+            out.writeCharacters(findings.join(u'\n'));
             out.writeEndElement();
         } else if (check.state != CheckState::Passed) {
             out.writeEmptyElement(QStringLiteral("skipped"));

@@ -18,7 +18,7 @@ enum class Reading {
 class ChannelAnswer {
 public:
     // The channels a board has, numbered from 1.
-    static constexpr int boardChannels = 512;
+    static constexpr int boardChannels = Commands::boardChannels;
 
     // The answer of a read-data exchange whose frame went out, taken when it
     // has ended; nothing for any other exchange.

@@ -15,12 +15,9 @@ void setChannelCountFromMode(const Arguments &arguments, Session &session)
     if (arguments.empty())
         return;
     const double mode = arguments[0].value;
-    if (mode == 0)
-        session.setChannelCount(512);
-    if (mode == 1)
-        session.setChannelCount(256);
-    if (mode == 2)
-        session.setChannelCount(128);
+    for (std::size_t m = 0; m < channelsOfModes.size(); ++m)
+        if (mode == static_cast<double>(m))
+            session.setChannelCount(channelsOfModes[m]);
 }
 
 int sceneNumber(const ReplyBuffer &reply) { return reply[0]; }

@@ -5,6 +5,7 @@
 
 #include "argument.h"
 #include "byte_buffer.h"
+#include "channel_modes.h"
 #include "session.h"
 
 #include <QString>

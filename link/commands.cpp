@@ -119,7 +119,9 @@ Exchange exchange(const Command &command, const Arguments &arguments, Session &s
 
     result.received = result.expected;
     try {
-        logLateBytes(sink, DMX::lateinput(port));
+        const QByteArray late = DMX::lateinput(port);
+        result.lateBefore = static_cast<int>(late.size());
+        logLateBytes(sink, late);
         sink.cprint(QStringLiteral("Send"), result.frame, result.sent);
         result.sendingAt = Clock::now();
         DMX::sendbytes(result.frame, result.sent, port, [&sink] { sink.duringPause(); });
@@ -155,7 +157,7 @@ Exchange exchange(const Command &command, const Arguments &arguments, Session &s
     return result;
 }
 
-int collectRest(PortObject &port, TrafficSink &sink, std::chrono::milliseconds quiet)
+Rest collectRest(PortObject &port, TrafficSink &sink, std::chrono::milliseconds quiet)
 {
     QByteArray rest;
     std::optional<LinkError> loss;
@@ -172,9 +174,12 @@ int collectRest(PortObject &port, TrafficSink &sink, std::chrono::milliseconds q
         loss = error;
     }
     logLateBytes(sink, rest);
-    if (loss)
+    Rest result{static_cast<int>(rest.size()), std::nullopt};
+    if (loss) {
         sink.logline(lostLine(*loss, sink.remedyForLoss()));
-    return static_cast<int>(rest.size());
+        result.failure = loss->message();
+    }
+    return result;
 }
 
 } // namespace Commands

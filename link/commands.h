@@ -32,6 +32,7 @@ struct Exchange {
     ByteCount received = 0;
     ReplyBuffer reply{};
     int dropped = 0;  // bytes beyond what the reply buffer holds
+    int lateBefore = 0; // bytes of an earlier answer that came before this frame went out
     QString failure;  // what went wrong with the line, when it was lost
     std::chrono::steady_clock::time_point sendingAt;   // as the first byte was handed to the line
     bool answerWaitedFor = false; // the answer was still coming when the pause after the frame was over
@@ -67,9 +68,15 @@ QString idleLossLine(const LinkError &error, const QString &remedy);
 Exchange exchange(const Command &command, const Arguments &arguments, Session &session, TrafficSink &sink,
                   PortObject &port);
 
+// What still came after an answer.
+struct Rest {
+    int bytes = 0;
+    std::optional<QString> failure; // the line was lost meanwhile: why
+};
+
 // Takes what still comes after an exchange's answer, until the line has been
-// quiet for `quiet`, and logs it as late bytes; how many came. A line lost
-// meanwhile is logged, and the next exchange finds the port closed.
-int collectRest(PortObject &port, TrafficSink &sink, std::chrono::milliseconds quiet);
+// quiet for `quiet`, and logs it as late bytes. A line lost meanwhile is
+// logged, and the next exchange finds the port closed.
+Rest collectRest(PortObject &port, TrafficSink &sink, std::chrono::milliseconds quiet);
 
 } // namespace Commands

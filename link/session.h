@@ -1,5 +1,7 @@
 #pragma once
 
+#include "channel_modes.h"
+
 #include <functional>
 #include <utility>
 
@@ -10,7 +12,7 @@ namespace Commands {
 // another mode.
 class Session {
 public:
-    static constexpr int startingChannelCount = 512;
+    static constexpr int startingChannelCount = boardChannels;
 
     explicit Session(int channelCount = startingChannelCount) : channelCount_(channelCount) {}
 

@@ -175,17 +175,16 @@ private slots:
             {.stuckBits = {{510, 0, 0}}, .channelsHeld = {512, 512, 509}},
             QStringList{"channel 510: bit 0 stuck at 0"} + channelLines(511, 512, "missing from the answer"));
         row("no answer at all", false, {.channelsHeld = {512, 0, 512}},
-            channelLines(1, 20, "missing from the answer") + QStringList{"… and 492 more channels"});
+            channelLines(1, 512, "missing from the answer"));
         {
             PlayedBoard board;
             for (int channel = 101; channel <= 121; ++channel)
                 board.fixed.push_back({channel, 7});
             QStringList findings;
-            for (int channel = 101; channel <= 120; ++channel)
+            for (int channel = 101; channel <= 121; ++channel)
                 findings << QStringLiteral("channel %1: wrote %1, read 7").arg(channel);
-            row("21 channels wrong", false, board, findings + QStringList{"… and 1 more channel"});
-            board.fixed.pop_back();
-            row("20 channels wrong", false, board, findings);
+            // Every channel is named, however many: a report never says "and 1 more".
+            row("21 channels wrong", false, board, findings);
         }
         row("quick: a channel answering for another tested one", true, {.aliases = {{257, 1}}},
             {"channel 257: holds channel 1's value"});
@@ -199,7 +198,7 @@ private slots:
         QFETCH(PlayedBoard, board);
         QFETCH(QStringList, findings);
         const std::vector<int> channels = toVector(quick ? quickSet : allSet());
-        QCOMPARE(diagnoseChannelMemory(channels, playPatterns(channels, board)), findings);
+        QCOMPARE(textsOf(diagnoseChannelMemory(channels, playPatterns(channels, board))), findings);
     }
 
     void everyStuckBitIsNamed_data() { addChannelSetRows(); }
@@ -212,7 +211,7 @@ private slots:
                 for (int level = 0; level <= 1; ++level) {
                     const PlayedBoard board{.stuckBits = {{channel, bit, level}}};
                     const QString expected = QStringLiteral("channel %1: bit %2 stuck at %3").arg(channel).arg(bit);
-                    QCOMPARE(diagnoseChannelMemory(tested, playPatterns(tested, board)),
+                    QCOMPARE(textsOf(diagnoseChannelMemory(tested, playPatterns(tested, board))),
                              QStringList{expected.arg(level)});
                 }
     }
@@ -238,7 +237,7 @@ private slots:
                     continue;
                 const PlayedBoard board{.aliases = {{channel, other}}};
                 const QString expected = QStringLiteral("channel %1: holds channel %2's value").arg(channel);
-                QCOMPARE(diagnoseChannelMemory(tested, playPatterns(tested, board)), QStringList{expected.arg(other)});
+                QCOMPARE(textsOf(diagnoseChannelMemory(tested, playPatterns(tested, board))), QStringList{expected.arg(other)});
             }
         }
     }
@@ -287,7 +286,7 @@ private slots:
             pattern.read.assign(read[p].begin(), read[p].end());
             patterns.push_back(pattern);
         }
-        QCOMPARE(diagnoseChannelMemory(toVector(channels), patterns), findings);
+        QCOMPARE(textsOf(diagnoseChannelMemory(toVector(channels), patterns)), findings);
     }
 
     void sceneFindings_data()
@@ -311,15 +310,12 @@ private slots:
             {"scene 1 read back as 0", "scene 2 read back as 0"});
         row("a wrong value that a right one rules out as a stuck bit",
             {0, 255, 0, 2, 4, 8, 16, 32, 64, 128, 85, 170}, {"scene 1 read back as 0"});
-        row("one answer missing", {0, 255, 1, 2, 4, 8, 16, 32, 64, 128, -1, 170},
-            {"scene 85: answer short, 0 of 1 bytes"});
+        // An answer that did not come is the length check's finding, not a value read wrong.
+        row("one answer missing", {0, 255, 1, 2, 4, 8, 16, 32, 64, 128, -1, 170}, {});
         row("a stuck bit and a missing answer", {0, 254, 0, 2, 4, 8, 16, 32, 64, 128, 84, -1},
             {"scene: bit 0 stuck at 0", "scene 255 read back as 254", "scene 1 read back as 0",
-             "scene 85 read back as 84", "scene 170: answer short, 0 of 1 bytes"});
-        QStringList allShort;
-        for (const int value : {0, 255, 1, 2, 4, 8, 16, 32, 64, 128, 85, 170})
-            allShort << QStringLiteral("scene %1: answer short, 0 of 1 bytes").arg(value);
-        row("no answers", QList<int>(12, -1), allShort);
+             "scene 85 read back as 84"});
+        row("no answers", QList<int>(12, -1), {});
     }
     void sceneFindings()
     {
@@ -333,7 +329,7 @@ private slots:
                 readBack.read = static_cast<ByteValue>(read[i]);
             readBacks.push_back(readBack);
         }
-        QCOMPARE(diagnoseScene(readBacks), findings);
+        QCOMPARE(textsOf(diagnoseScene(readBacks)), findings);
     }
 };
 

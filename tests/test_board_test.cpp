@@ -93,6 +93,17 @@ QStringList states(const BoardTest::Plan &plan)
     return names;
 }
 
+QStringList findingsOf(const BoardTest::Check &check) { return BoardTest::textsOf(check.findings); }
+
+// Runs exchanges until the check has made this many, or has ended.
+void runInto(BoardTest::Plan &plan, int check, int exchanges)
+{
+    while (!plan.finished()
+           && (plan.checks()[static_cast<std::size_t>(check)].state != CheckState::Running
+               || plan.checks()[static_cast<std::size_t>(check)].exchanges < exchanges))
+        plan.step();
+}
+
 const BoardTest::Check &checkNamed(const BoardTest::Plan &plan, const QString &name)
 {
     for (const BoardTest::Check &check : plan.checks())
@@ -151,10 +162,10 @@ private slots:
         ignoreMode.ignoreMode = true;
         QTest::newRow("the channel count ignored")
             << ignoreMode << QStringList{"passed", "passed", "failed", "passed", "passed"} << "channel count"
-            << QStringList{"mode 2: read-channels says 512, expected 128",
-                           "mode 2: read-data answered 513 bytes, expected 129",
-                           "mode 1: read-channels says 512, expected 256",
-                           "mode 1: read-data answered 513 bytes, expected 257"};
+            << QStringList{"mode 2: read channels says 512, expected 128",
+                           "mode 2: read data: 513 bytes, expected 129",
+                           "mode 1: read channels says 512, expected 256",
+                           "mode 1: read data: 513 bytes, expected 257"};
     }
     void faultsAndTheirFindings()
     {
@@ -174,7 +185,7 @@ private slots:
         QCOMPARE(ended, (QStringList{"answers", "scene", "channel count", "channel memory", "restore"}));
         QCOMPARE(plan.verdict(), failing.isEmpty() ? Verdict::Passed : Verdict::Failed);
         if (!failing.isEmpty())
-            QCOMPARE(checkNamed(plan, failing).findings, findings);
+            QCOMPARE(findingsOf(checkNamed(plan, failing)), findings);
         QCOMPARE(bench.read(), before);
     }
 
@@ -210,10 +221,11 @@ private slots:
         bench.board.silentFor = [](const Bytes &) { return true; };
         BoardTest::Plan plan = bench.plan();
         runToEnd(plan);
-        QCOMPARE(::states(plan), (QStringList{"failed", "not run", "not run", "not run", "not run"}));
-        QCOMPARE(plan.checks()[0].findings,
-                 QStringList{"no answer to read-channels: check the port, the speed and the cable"});
-        QCOMPARE(plan.verdict(), Verdict::Failed);
+        QCOMPARE(::states(plan), (QStringList{"error", "not run", "not run", "not run", "not run"}));
+        QCOMPARE(findingsOf(plan.checks()[0]),
+                 QStringList{"no answer to read channels: check the port, the speed and the cable"});
+        QCOMPARE(plan.verdict(), Verdict::Error);
+        QCOMPARE(plan.errorReason(), BoardTest::ErrorReason::NoAnswer);
         QCOMPARE(bench.board.port.written, QByteArray(1, char(6))); // read-channels, and nothing else
     }
 
@@ -223,7 +235,7 @@ private slots:
         bench.board.silentFor = [](const Bytes &frame) { return frame == Bytes{3, 85}; };
         BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
         runToEnd(plan);
-        QCOMPARE(checkNamed(plan, "scene").findings, QStringList{"scene 85: answer short, 0 of 1 bytes"});
+        QCOMPARE(findingsOf(checkNamed(plan, "scene")), QStringList{"scene 85: 0 bytes, expected 1"});
         QCOMPARE(checkNamed(plan, "scene").state, CheckState::Failed);
         QCOMPARE(::states(plan).mid(2), (QStringList{"passed", "passed", "passed"}));
     }
@@ -235,12 +247,13 @@ private slots:
         const Bench::Held before = bench.read();
         BoardTest::Plan plan = bench.plan();
         // Into the channel memory check: values, mode and scene all changed.
-        while (plan.checks()[3].state != CheckState::Running || plan.checks()[3].exchanges < 700)
-            plan.step();
+        runInto(plan, 3, 21);
         plan.stop();
-        plan.stop(); // a second Stop changes nothing
         runToEnd(plan);
-        QCOMPARE(::states(plan), (QStringList{"passed", "passed", "passed", "not run", "passed"}));
+        QCOMPARE(::states(plan), (QStringList{"passed", "passed", "passed", "interrupted", "passed"}));
+        // 20 data frames went out: the restore writes those 20 channels back and no others,
+        // then the mode and the scene, and reads the three back.
+        QCOMPARE(plan.checks()[4].exchanges, 20 + 2 + 3);
         QCOMPARE(plan.verdict(), Verdict::Interrupted);
         QVERIFY2(plan.verdictLine().startsWith("board test: interrupted, 4 of 5 checks passed in "),
                  qPrintable(plan.verdictLine()));
@@ -270,11 +283,15 @@ private slots:
         plan.step(); // answers
         bench.board.port.loseAfterOutputs(8); // in the middle of "scene 1"
         runToEnd(plan);
-        QCOMPARE(::states(plan), (QStringList{"passed", "failed", "not run", "not run", "not run"}));
-        QCOMPARE(plan.verdict(), Verdict::Lost);
-        QCOMPARE(plan.checks()[1].findings,
+        QCOMPARE(::states(plan), (QStringList{"passed", "error", "not run", "not run", "error"}));
+        QCOMPARE(plan.verdict(), Verdict::Error);
+        QCOMPARE(plan.errorReason(), BoardTest::ErrorReason::PortLost);
+        QCOMPARE(findingsOf(plan.checks()[1]),
                  QStringList{"port lost during scene 1: Port /dev/ttyS0 was lost "
                              "(the device hung up; only 1 of 2 bytes went out)"});
+        // Scenes 0 and 255 went out before: the restore could not put the scene back, and says so.
+        QCOMPARE(findingsOf(plan.checks()[4]), QStringList{"scene: left at 255, was 0"});
+        QCOMPARE(plan.checks()[4].reason, QStringLiteral("port lost"));
     }
 
     void progressOnlyGrows()
@@ -327,6 +344,112 @@ private slots:
         }
     }
 
+
+    // Every answer has exactly its length: bytes beyond it, in the same read
+    // or after it, are a finding of the exchange they followed.
+    void answersOfAnyOtherLengthFail_data()
+    {
+        QTest::addColumn<QByteArray>("frame");   // the frame whose answer carries more
+        QTest::addColumn<int>("nth");            // its nth time
+        QTest::addColumn<int>("after");          // ms after the answer; 0: in the same piece
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QStringList>("findings");
+        QTest::addColumn<QStringList>("restoreFindings");
+        // The scene found is not trusted: the restore cannot put it back, and says so.
+        QTest::newRow("3 bytes too many to the first read scene")
+            << QByteArray("\x05", 1) << 1 << 0 << "scene" << QStringList{"read scene: 4 bytes, expected 1"}
+            << QStringList{"scene: not read when the test began, so not put back (left at 170)"};
+        QTest::newRow("2 bytes too many to scene 85")
+            << QByteArray("\x03\x55", 2) << 1 << 0 << "scene" << QStringList{"scene 85: 3 bytes, expected 1"}
+            << QStringList{};
+        QTest::newRow("2 bytes 10 ms after mode 2's read data")
+            << QByteArray("\x04", 1) << 1 << 10 << "channel count"
+            << QStringList{"mode 2: read data: 131 bytes, expected 129"} << QStringList{};
+        QTest::newRow("2 bytes 10 ms after the test's last answer")
+            << QByteArray("\x05", 1) << 14 << 10 << "restore"
+            << QStringList{"read scene after the restore: 2 bytes after the answer"}
+            << QStringList{"read scene after the restore: 2 bytes after the answer"};
+    }
+    void answersOfAnyOtherLengthFail()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(int, nth);
+        QFETCH(int, after);
+        QFETCH(QString, check);
+        QFETCH(QStringList, findings);
+        QFETCH(QStringList, restoreFindings);
+        Bench bench;
+        int seen = 0;
+        bench.board.extraFor = [&](const Bytes &sent) {
+            const bool match = QByteArray(reinterpret_cast<const char *>(sent.data()), qsizetype(sent.size())) == frame;
+            if (!match || ++seen != nth)
+                return ScriptedBoard::Extra{};
+            return ScriptedBoard::Extra{QByteArray("\x07\x07\x07", after ? 2 : frame.size() == 1 ? 3 : 2),
+                                        std::chrono::milliseconds(after)};
+        };
+        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        runToEnd(plan);
+        QCOMPARE(findingsOf(checkNamed(plan, check)), findings);
+        QCOMPARE(checkNamed(plan, check).state, CheckState::Failed);
+        QCOMPARE(findingsOf(checkNamed(plan, "restore")), restoreFindings);
+        QCOMPARE(plan.verdict(), Verdict::Failed);
+    }
+
+    // Stop keeps what the check under way found; a second Stop gives up the
+    // restore, which then says what it left changed.
+    void aSecondStopGivesUpTheRestore()
+    {
+        MemoryFaults faults;
+        faults.stuckChannels = {{1, 0}};
+        Bench bench(faults);
+        bench.setUp();
+        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        runInto(plan, 3, 1 + 27 + 1 + 3); // the first pattern read back, and three channels of the second written
+        plan.stop();
+        const BoardTest::Check &memory = plan.checks()[3];
+        QCOMPARE(memory.state, CheckState::Interrupted);
+        QCOMPARE(findingsOf(memory), QStringList{"channel 1: wrote 1, read 0"});
+        QCOMPARE(memory.summary, QStringLiteral("1 of 27 channels wrong"));
+        plan.step(); // channel 1 put back
+        plan.stop();
+        QVERIFY(plan.finished());
+        const BoardTest::Check &restore = plan.checks()[4];
+        QCOMPARE(restore.state, CheckState::Interrupted);
+        QCOMPARE(restore.exchanges, 1);
+        const QStringList left = findingsOf(restore);
+        // Channels 2-8 and 16 of the 27 hold test values; so do the mode and the scene.
+        QCOMPARE(left.size(), 26 + 2);
+        QCOMPARE(left.first(), QStringLiteral("channel 2: left at 253, was 85"));
+        QCOMPARE(left.mid(26), (QStringList{"channel count: left at 512, was 256", "scene: left at 170, was 7"}));
+        QCOMPARE(plan.verdict(), Verdict::Interrupted);
+    }
+
+    // Three frames in a row unanswered end the check under way; the restore
+    // is tried once, with the same patience.
+    void aBoardThatFallsSilentEndsTheTestSoon()
+    {
+        Bench bench;
+        int frames = 0;
+        bench.board.silentFor = [&](const Bytes &) { return ++frames > 40; };
+        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        runToEnd(plan);
+        // Frame 41 is the channel memory check's fifth data frame.
+        QCOMPARE(::states(plan), (QStringList{"passed", "passed", "passed", "error", "error"}));
+        QCOMPARE(plan.verdict(), Verdict::Error);
+        QCOMPARE(plan.errorReason(), BoardTest::ErrorReason::StoppedAnswering);
+        QCOMPARE(findingsOf(plan.checks()[3]),
+                 (QStringList{"data 5 5: 0 bytes, expected 2", "data 6 6: 0 bytes, expected 2",
+                              "data 7 7: 0 bytes, expected 2", "the board stopped answering (after data 4 4)"}));
+        QCOMPARE(plan.checks()[3].reason, QStringLiteral("stopped answering"));
+        QCOMPARE(plan.checks()[4].exchanges, 3);
+        QCOMPARE(frames, 40 + 3 + 3);
+        // Nothing it wrote back was taken: channels 1-7 and the scene are left as the test set them.
+        const QStringList left = findingsOf(plan.checks()[4]);
+        QCOMPARE(left.first(), QStringLiteral("channel 1: left at 1, was 0"));
+        QVERIFY2(left.contains("scene: left at 170, was 0"), qPrintable(left.join('\n')));
+        QCOMPARE(left.last(), QStringLiteral("the board stopped answering (after data 4 4)"));
+    }
+
     void theReportsSayTheSame()
     {
         MemoryFaults faults;
@@ -348,7 +471,9 @@ private slots:
         QCOMPARE(checks.size(), 5);
         QCOMPARE(checks[1]["name"].toString(), "scene");
         QCOMPARE(checks[1]["status"].toString(), "failed");
-        QCOMPARE(checks[1]["findings"].toArray().first().toString(), "scene: bit 0 stuck at 0");
+        QCOMPARE(checks[1]["findings"].toArray().first()["text"].toString(), "scene: bit 0 stuck at 0");
+        QCOMPARE(checks[1]["findings"].toArray().first()["bit"].toInt(), 0);
+        QCOMPARE(checks[1]["findings"].toArray().first()["level"].toInt(), 0);
         QCOMPARE(checks[1]["exchanges"].toInt(), 25);
         QVERIFY(json["seconds"].isDouble() && json["floor_seconds"].toDouble() > 0);
         QVERIFY(json["answer_delay_ms"].isObject());

@@ -126,7 +126,7 @@ void checkChannelMemory(FuzzInput &input)
         planted << QStringLiteral("channel %1: bit %2 stuck at %3").arg(channel).arg(bit).arg(level);
     if (fault == 2)
         planted << QStringLiteral("channel %1: holds channel %2's value").arg(channel).arg(other);
-    requireEqual(diagnoseChannelMemory(list, readBacks), planted, "the findings name exactly the fault planted");
+    requireEqual(textsOf(diagnoseChannelMemory(list, readBacks)), planted, "the findings name exactly the fault planted");
 }
 
 void checkScene(FuzzInput &input)
@@ -146,8 +146,7 @@ void checkScene(FuzzInput &input)
     bool shown = false;
     for (const ByteValue value : written) {
         if (input.number(0, 7) == 0) {
-            readBacks.push_back({value, std::nullopt});
-            expected << QStringLiteral("scene %1: answer short, 0 of 1 bytes").arg(value);
+            readBacks.push_back({value, std::nullopt}); // the length check reports it
             continue;
         }
         const int read = stuck ? forced(value, bit, level) : value;
@@ -159,7 +158,7 @@ void checkScene(FuzzInput &input)
     }
     if (shown) // the cause comes first
         expected.prepend(QStringLiteral("scene: bit %1 stuck at %2").arg(bit).arg(level));
-    requireEqual(diagnoseScene(readBacks), expected, "the scene findings list every value read otherwise and name the bit");
+    requireEqual(textsOf(diagnoseScene(readBacks)), expected, "the scene findings list every value read otherwise and name the bit");
 }
 
 } // namespace

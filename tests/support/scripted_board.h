@@ -24,6 +24,13 @@ struct ScriptedBoard {
     std::function<bool(const Bytes &frame)> silentFor = [](const Bytes &) { return false; };
     // How long after its frame each answer comes, whole.
     std::chrono::milliseconds answerAfter{0};
+    // Bytes the board sends beyond its answer to a frame: in the same piece
+    // when `after` is 0, else that much after the answer.
+    struct Extra {
+        QByteArray bytes;
+        std::chrono::milliseconds after{0};
+    };
+    std::function<Extra(const Bytes &frame)> extraFor = [](const Bytes &) { return Extra{}; };
 
 private:
     void take(std::uint8_t c)
@@ -38,9 +45,15 @@ private:
             return;
         std::string what;
         const Bytes answer = state.answer(frame_, what);
-        if (!silentFor(frame_))
-            port.arrive(QByteArray(reinterpret_cast<const char *>(answer.data()), static_cast<qsizetype>(answer.size())),
-                        answerAfter);
+        if (!silentFor(frame_)) {
+            QByteArray reply(reinterpret_cast<const char *>(answer.data()), static_cast<qsizetype>(answer.size()));
+            const Extra extra = extraFor(frame_);
+            if (extra.after.count() == 0)
+                reply += extra.bytes;
+            port.arrive(reply, answerAfter);
+            if (extra.after.count() > 0)
+                port.arrive(extra.bytes, answerAfter + extra.after);
+        }
         frame_.clear();
     }
 
