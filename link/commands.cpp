@@ -160,6 +160,7 @@ int collectRest(PortObject &port, TrafficSink &sink, std::chrono::milliseconds q
     QByteArray rest;
     std::optional<LinkError> loss;
     try {
+        const AnswerWait wait(port);
         rest += port.input();
         for (;;) {
             port.waitForInput(Clock::now() + quiet, 1);
