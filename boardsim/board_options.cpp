@@ -32,9 +32,14 @@ const char *const usage =
     "                      the line's pace\n"
     "  --hangup-after N    answer N frames, then hang up halfway through the next answer\n"
     "  --quit-after N      answer N frames in full, then end, as an adapter pulled out\n"
+    "  --silent-after N    answer N frames, then none at all while still taking frames in\n"
+    "  --fault-command WORD\n"
+    "                      apply the faults above to frames of this command only, named\n"
+    "                      by q417-cmd's word (data, read-scene, ...); the next two\n"
+    "                      options then count only its frames\n"
     "  --fault-frames N    apply the faults to the first N frames only, then answer normally\n"
     "  --fault-every N     apply the faults to every N-th frame only\n"
-    "faults of the memory, in every answer (the two options above leave them alone):\n"
+    "faults of the memory, in every answer (the three options above leave them alone):\n"
     "  --stuck-channel N:V channel N (1-512) always reads V (0-255), whatever was set\n"
     "  --stuck-bit N:B:L   bit B (0-7) of channel N always reads L (0 or 1)\n"
     "  --alias N:M         channel N reads and writes channel M's value\n"
@@ -63,6 +68,7 @@ constexpr CountOption countOptions[] = {
     {"--byte-delay", &BoardOptions::byteDelayMs, 0},   {"--flood", &BoardOptions::flood, 0},
     {"--flood-after-read-scene", &BoardOptions::floodAfterReadScene, 0},
     {"--hangup-after", &BoardOptions::hangupAfter, 0}, {"--quit-after", &BoardOptions::quitAfter, 0},
+    {"--silent-after", &BoardOptions::silentAfter, 0},
     {"--fault-frames", &BoardOptions::faultFrames, 0}, {"--fault-every", &BoardOptions::faultEvery, 1},
 };
 
@@ -115,6 +121,15 @@ const FaultOption faultOptions[] = {
          return true;
      }},
 };
+
+// "data, channels, ...": every command word, in the table's order.
+std::string commandWords()
+{
+    std::string words;
+    for (const Commands::Command &command : Commands::table)
+        words += (words.empty() ? "" : ", ") + std::string(command.word);
+    return words;
+}
 
 std::optional<std::vector<int>> readFields(const char *text, const std::vector<Range> &ranges)
 {
@@ -172,6 +187,12 @@ std::variant<BoardOptions, BoardExit> parseBoardOptions(int argc, char **argv)
             if (!next)
                 return refuse("--link needs a path");
             options.linkPath = next;
+            ++i;
+        } else if (arg == "--fault-command") {
+            options.faultCommand = next ? Commands::commandNamed(QString::fromLocal8Bit(next)) : nullptr;
+            if (!options.faultCommand)
+                return refuse("--fault-command needs one of " + commandWords()
+                              + (next ? std::string(", not ") + next : std::string()));
             ++i;
         } else if (arg == "--fast") {
             options.fast = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boardsim/board_state.h"
+#include "link/command_table.h"
 
 #include <string>
 #include <variant>
@@ -18,7 +19,11 @@ struct BoardOptions {
     int floodAfterReadScene = 0; // after a read scene answer, this many bytes more at the line's pace
     int hangupAfter = -1;       // after this many frames, hang up halfway through the next answer
     int quitAfter = -1;         // after this many frames answered in full, end
-    int faultFrames = -1;       // the faults above apply to this many frames only (-1: to all)
+    int silentAfter = -1;       // after this many frames, take frames in and answer none
+    // The line faults (no reply to flood after read scene) apply to frames of
+    // this command only (null: of every command), ...
+    const Commands::Command *faultCommand = nullptr;
+    int faultFrames = -1;       // ... to this many of those frames only (-1: to all)
     int faultEvery = 1;         // ... and to every this-many-th frame among them
     MemoryFaults memory;        // faults of the memory, not of the line: the two above leave them alone
 };

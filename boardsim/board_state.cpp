@@ -1,5 +1,6 @@
 #include "boardsim/board_state.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -23,21 +24,19 @@ BoardState::BoardState(MemoryFaults faults) : faults_(std::move(faults))
         cells_[static_cast<std::size_t>(channel)] = other;
 }
 
-std::optional<std::size_t> BoardState::frameLength(std::uint8_t command)
+const Commands::Command *BoardState::commandStartedBy(std::uint8_t byte)
 {
-    switch (command) {
-    case 1:
-        return 4;
-    case 2:
-    case 3:
-        return 2;
-    case 4:
-    case 5:
-    case 6:
-        return 1;
-    default:
+    const auto found = std::find_if(Commands::table.begin(), Commands::table.end(),
+                                    [&](const Commands::Command &command) { return command.commandByte == byte; });
+    return found == Commands::table.end() ? nullptr : &*found;
+}
+
+std::optional<std::size_t> BoardState::frameLength(std::uint8_t byte)
+{
+    const Commands::Command *command = commandStartedBy(byte);
+    if (!command)
         return std::nullopt;
-    }
+    return static_cast<std::size_t>(Commands::frameLength(*command));
 }
 
 int BoardState::answeredCount() const { return faults_.ignoreMode ? 512 : channelCount_; }
@@ -64,8 +63,10 @@ std::uint8_t BoardState::channelRead(int channel, std::string &what) const
 
 Bytes BoardState::answer(const Bytes &frame, std::string &what)
 {
-    switch (frame.at(0)) {
-    case 1: {
+    const Commands::Command &command = *commandStartedBy(frame.at(0));
+    const auto acknowledgement = static_cast<std::uint8_t>(command.commandByte);
+    switch (command.index) {
+    case Commands::Data: {
         const int channel = frame[1] * 256 + frame[2];
         if (channel >= 1 && channel <= 512) {
             const int cell = cells_[static_cast<std::size_t>(channel)];
@@ -76,9 +77,9 @@ Bytes BoardState::answer(const Bytes &frame, std::string &what)
         } else {
             what = "data channel " + std::to_string(channel) + " out of range, ignored";
         }
-        return {1, frame[3]};
+        return {acknowledgement, frame[3]};
     }
-    case 2: {
+    case Commands::Channels: {
         static constexpr int counts[] = {512, 256, 128};
         if (frame[1] <= 2) {
             channelCount_ = counts[frame[1]];
@@ -88,13 +89,13 @@ Bytes BoardState::answer(const Bytes &frame, std::string &what)
         } else {
             what = "channels mode " + std::to_string(frame[1]) + " unknown, kept " + std::to_string(channelCount_);
         }
-        return {2};
+        return {acknowledgement};
     }
-    case 3:
+    case Commands::Scene:
         scene_ = frame[1];
         what = "scene " + std::to_string(scene_);
-        return {3};
-    case 4: {
+        return {acknowledgement};
+    case Commands::ReadData: {
         const int count = answeredCount();
         what = "read data " + std::to_string(count) + " channels";
         Bytes reply{0};
@@ -102,7 +103,7 @@ Bytes BoardState::answer(const Bytes &frame, std::string &what)
             reply.push_back(channelRead(channel, what));
         return reply;
     }
-    case 5: {
+    case Commands::ReadScene: {
         what = "read scene";
         std::uint8_t scene = scene_;
         for (const StuckBit stuck : faults_.sceneStuckBits) {
@@ -111,6 +112,7 @@ Bytes BoardState::answer(const Bytes &frame, std::string &what)
         }
         return {scene};
     }
+    case Commands::ReadChannels:
     default: {
         const int count = answeredCount();
         what = "read channels";

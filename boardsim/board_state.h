@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/command_table.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -25,20 +27,23 @@ struct MemoryFaults {
     bool ignoreMode = false; // read channels and read data answer as for 512 channels, whatever the mode
 };
 
-// What the board remembers and how it answers each command.
+// What the board remembers and how it answers each command of the command
+// table (its command byte starts the frame):
 //
-//   1 hi lo value   set channel hi*256+lo (1..512) to value  -> answers 1, value
-//   2 mode          0: 512, 1: 256, 2: 128 channels          -> answers 2
-//   3 scene         select a scene                           -> answers 3
-//   4               read data  -> 0, then one value per channel of the current count
-//   5               read scene -> the scene number
-//   6               read count -> the channel count, low byte first
+//   data hi lo value   set channel hi*256+lo (1..512) to value -> the command byte, value
+//   channels mode      0: 512, 1: 256, 2: 128 channels         -> the command byte
+//   scene number       select a scene                          -> the command byte
+//   read-data          -> 0, then one value per channel of the current count
+//   read-scene         -> the scene number
+//   read-channels      -> the channel count, low byte first
 class BoardState {
 public:
     explicit BoardState(MemoryFaults faults = {});
 
+    // The command a byte starts, or null for a byte that starts none.
+    static const Commands::Command *commandStartedBy(std::uint8_t byte);
     // Frame length for a command byte, or nothing for a byte that starts no command.
-    static std::optional<std::size_t> frameLength(std::uint8_t command);
+    static std::optional<std::size_t> frameLength(std::uint8_t byte);
 
     // Carries out a whole frame; `what` tells in words what it did.
     Bytes answer(const Bytes &frame, std::string &what);

@@ -21,8 +21,6 @@ using Clock = std::chrono::steady_clock;
 // A frame whose rest does not come within this time is dropped.
 constexpr auto frameGap = std::chrono::milliseconds(200);
 
-constexpr std::uint8_t readSceneCommand = 5;
-
 volatile std::sig_atomic_t stopRequested = 0;
 
 void requestStop(int) { stopRequested = 1; }
@@ -94,9 +92,15 @@ private:
         say("frame " + listBytes(frame) + " | " + what + " | " + settings.text()
             + (settings.is8N2() ? "" : " (expected 8N2)"));
         ++framesSeen_;
+        if (options_.silentAfter >= 0 && framesSeen_ > options_.silentAfter)
+            return true;
 
-        const bool faulty = (options_.faultFrames < 0 || framesSeen_ <= options_.faultFrames)
-            && framesSeen_ % options_.faultEvery == 0;
+        const Commands::Command &command = *BoardState::commandStartedBy(frame.front());
+        const bool aimedAt = !options_.faultCommand || options_.faultCommand == &command;
+        if (aimedAt)
+            ++faultCandidates_;
+        const bool faulty = aimedAt && (options_.faultFrames < 0 || faultCandidates_ <= options_.faultFrames)
+            && faultCandidates_ % options_.faultEvery == 0;
         if (faulty)
             spoil(reply);
 
@@ -107,7 +111,7 @@ private:
             const bool delivered = send(reply, settings.baud, faulty);
             say((delivered ? "reply " : "undelivered ") + listBytes(reply));
         }
-        if (faulty && options_.floodAfterReadScene > 0 && frame.front() == readSceneCommand)
+        if (faulty && options_.floodAfterReadScene > 0 && command.index == Commands::ReadScene)
             floodAfter(settings.baud);
         if (hangUpNow) {
             line_.hangUp();
@@ -188,6 +192,7 @@ private:
     Bytes pending_;
     Clock::time_point lastByte_ = Clock::now();
     int framesSeen_ = 0;
+    int faultCandidates_ = 0; // frames the line faults are aimed at
 };
 
 } // namespace

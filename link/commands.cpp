@@ -162,6 +162,7 @@ Rest collectRest(PortObject &port, TrafficSink &sink, std::chrono::milliseconds 
     QByteArray rest;
     std::optional<LinkError> loss;
     try {
+        const AnswerWait wait(port);
         rest += port.input();
         for (;;) {
             port.waitForInput(Clock::now() + quiet, 1);

@@ -41,8 +41,11 @@ public:
     // first, and returns within a millisecond of either. `stillExpected` bytes
     // are still to come: a port may sleep on until that many are waiting
     // rather than wake at each byte, but never past the moment they are there,
-    // however fast or slow they come.
+    // however fast or slow they come. What it sets up for that lasts over the
+    // next waits for the same answer, until endInputWait (see AnswerWait).
     virtual void waitForInput(Deadline deadline, int stillExpected) = 0;
+    // The answer is over: the line wakes at every byte again.
+    virtual void endInputWait() noexcept = 0;
 
     // Looks whether the device behind the open port has gone (hung up or
     // removed). Such a port is closed, and how it was lost comes back;
@@ -52,4 +55,17 @@ public:
     // Between exchanges, while the program waits for the operator, a device
     // that goes away closes the port within a second, and is reported here.
     virtual void whenLostWhileIdle(std::function<void(const LinkError &)> report) = 0;
+};
+
+// Waiting for one answer on a port, however the waiting ends (with the
+// answer, at the deadline, with a LinkError).
+class AnswerWait {
+public:
+    explicit AnswerWait(PortObject &port) : port_(port) {}
+    ~AnswerWait() { port_.endInputWait(); }
+    AnswerWait(const AnswerWait &) = delete;
+    AnswerWait &operator=(const AnswerWait &) = delete;
+
+private:
+    PortObject &port_;
 };

@@ -5,7 +5,6 @@
 #include "link_error.h"
 #include "low_latency.h"
 #include "serial_device.h"
-#include "wake_threshold.h"
 
 #include <QStringList>
 
@@ -172,6 +171,7 @@ LinkError QtSerialPort::closeLost(const QString &reason)
     const QString path = device();
     idleCheck_.stop();
     held_.clear();
+    wakeThreshold_.lower();
     port_.close();
     port_.clearError();
     return LinkError(LinkError::Kind::DeviceLost, path, reason);
@@ -256,7 +256,9 @@ void QtSerialPort::waitForInput(Deadline deadline, int stillExpected)
     if (!held_.isEmpty() || port_.bytesAvailable() > 0)
         return;
     // An answer paced by a UART would otherwise wake this wait at every byte.
-    const WakeThreshold wakeWhenAllThere(port_.handle(), stillExpected);
+    // The threshold stays for the answer's next waits: it changes only when
+    // a read took bytes, and goes at its end.
+    wakeThreshold_.expect(port_.handle(), stillExpected);
     while (held_.isEmpty() && port_.bytesAvailable() == 0) {
         const auto left = deadline - Clock::now();
         // A wait may wake up to a thousandth of its length late (1 ms of the
@@ -264,6 +266,8 @@ void QtSerialPort::waitForInput(Deadline deadline, int stillExpected)
         // follow, and the last millisecond is slept on the clock.
         const auto slice = std::chrono::floor<std::chrono::milliseconds>(left - left / 256);
         if (slice.count() < 1) {
+            // The read at the deadline takes whatever came short of the count.
+            wakeThreshold_.lower();
             sleepUntilPast(deadline);
             return;
         }

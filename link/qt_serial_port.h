@@ -1,6 +1,7 @@
 #pragma once
 
 #include "port_object.h"
+#include "wake_threshold.h"
 
 #include <QSerialPort>
 #include <QTimer>
@@ -24,6 +25,7 @@ public:
     void output(char c, Deadline giveUpAt) override;
     QByteArray input() override;
     void waitForInput(Deadline deadline, int stillExpected) override;
+    void endInputWait() noexcept override { wakeThreshold_.lower(); }
     std::optional<LinkError> lostDevice() override;
 
     // Whether the driver hands over received bytes at once (see requestLowLatency).
@@ -43,6 +45,7 @@ private:
     QByteArray takeWaiting();
 
     QSerialPort port_;
+    WakeThreshold wakeThreshold_; // after port_: lowered before the line is closed
     QTimer idleCheck_;
     std::function<void(const LinkError &)> reportIdleLoss_;
     QByteArray held_; // input taken off Qt's buffer while a frame went out

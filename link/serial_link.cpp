@@ -54,6 +54,7 @@ void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped, int *wai
     const std::size_t room = std::min<std::size_t>(s.size(), std::numeric_limits<ByteCount>::max());
     std::size_t i = 0;
     dropped = 0;
+    const AnswerWait wait(port);
     try {
         for (;;) {
             for (const char c : port.input()) {

@@ -1,6 +1,8 @@
 #include "wake_threshold.h"
 
 // Other systems wake a wait on a terminal at whatever has come.
-bool raiseWakeThreshold(long long, int) { return false; }
+int wakeCountFor(int) { return 0; }
 
-void lowerWakeThreshold(long long) {}
+bool changeWakeCount(long long, int, int) noexcept { return false; }
+
+void lowerWakeThresholdNow() noexcept {}

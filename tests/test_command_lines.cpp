@@ -137,6 +137,15 @@ private slots:
             "q417-board: --answer-gap needs a whole number from 1 to 10000000" + boardHelp);
         row("q417-board, every 0th frame", "q417-board", {"--fault-every", "0"},
             "q417-board: --fault-every needs a whole number from 1 to 10000000" + boardHelp);
+        const QString commandNeeds =
+            "q417-board: --fault-command needs one of data, channels, scene, read-data, read-scene, read-channels";
+        row("q417-board, faults aimed at an unknown command", "q417-board", {"--fault-command", "read-all"},
+            commandNeeds + ", not read-all" + boardHelp);
+        row("q417-board, faults aimed at a command byte", "q417-board", {"--extra-bytes", "1", "--fault-command", "5"},
+            commandNeeds + ", not 5" + boardHelp);
+        row("q417-board, faults aimed at nothing", "q417-board", {"--fault-command"}, commandNeeds + boardHelp);
+        row("q417-board, silent after no number", "q417-board", {"--silent-after", "x"},
+            "q417-board: --silent-after needs a whole number from 0 to 10000000" + boardHelp);
         row("q417-board, link without a path", "q417-board", {"--link"}, "q417-board: --link needs a path" + boardHelp);
         const QString stuckBitNeeds =
             "q417-board: --stuck-bit needs CHANNEL:BIT:LEVEL, channel 1-512, bit 0-7, level 0 or 1" + boardHelp;

@@ -172,6 +172,74 @@ private slots:
             QCOMPARE(exchange(port, frames[i], static_cast<int>(replies[i].size())), replies[i]);
     }
 
+    // Line faults aimed at one command's frames, or beginning after some
+    // frames: what each frame got back, with how many bytes were expected.
+    void lineFaultsHitOnlyTheFramesTheyAreAimedAt_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<QList<QByteArray>>("replies");
+        struct Exchange {
+            QByteArray frame;
+            int expected;
+            QByteArray reply;
+        };
+        const auto row = [](const char *name, QStringList faults, std::initializer_list<Exchange> exchanges) {
+            QList<QByteArray> frames;
+            QList<int> expected;
+            QList<QByteArray> replies;
+            for (const Exchange &e : exchanges) {
+                frames << e.frame;
+                expected << e.expected;
+                replies << e.reply;
+            }
+            QTest::newRow(name) << faults << frames << expected << replies;
+        };
+        row("extra bytes aimed at read-scene", {"--extra-bytes", "3", "--fault-command", "read-scene"},
+            {{bytesOf({6}), 2, bytesOf({0, 2})},
+             {bytesOf({5}), 1, bytesOf({0, 238, 238, 238})},
+             {bytesOf({3, 9}), 1, bytesOf({3})},
+             {bytesOf({1, 0, 1, 7}), 2, bytesOf({1, 7})},
+             {bytesOf({2, 0}), 1, bytesOf({2})},
+             {bytesOf({4}), 513, readDataReply({{1, 7}})},
+             {bytesOf({5}), 1, bytesOf({9, 238, 238, 238})}});
+        row("no reply to the first read-channels frame only",
+            {"--no-reply", "--fault-command", "read-channels", "--fault-frames", "1"},
+            {{bytesOf({5}), 1, bytesOf({0})},
+             {bytesOf({6}), 2, QByteArray()},
+             {bytesOf({5}), 1, bytesOf({0})},
+             {bytesOf({6}), 2, bytesOf({0, 2})}});
+        row("every second scene frame cut short", {"--short-reply", "--fault-command", "scene", "--fault-every", "2"},
+            {{bytesOf({3, 1}), 1, bytesOf({3})},
+             {bytesOf({5}), 1, bytesOf({1})},
+             {bytesOf({3, 2}), 1, QByteArray()},
+             {bytesOf({5}), 1, bytesOf({2})},
+             {bytesOf({3, 4}), 1, bytesOf({3})}});
+        row("silent after two frames", {"--silent-after", "2"},
+            {{bytesOf({5}), 1, bytesOf({0})},
+             {bytesOf({6}), 2, bytesOf({0, 2})},
+             {bytesOf({3, 7}), 1, QByteArray()},
+             {bytesOf({5}), 1, QByteArray()}});
+    }
+    void lineFaultsHitOnlyTheFramesTheyAreAimedAt()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(QList<QByteArray>, frames);
+        QFETCH(QList<int>, expected);
+        QFETCH(QList<QByteArray>, replies);
+        BoardProcess board(QStringList{"--fast"} + faults);
+        QVERIFY(board.started());
+        QtSerialPort port;
+        DMX::openport(CommPort(board.device()), 1, port);
+        for (qsizetype i = 0; i < frames.size(); ++i)
+            QCOMPARE(exchange(port, frames[i], expected[i]), replies[i]);
+        // Every frame was taken in, also those left unanswered.
+        QVERIFY(board.waitForLines("frame", static_cast<int>(frames.size())));
+        QCOMPARE(board.lines("frame").size(), frames.size());
+        QCOMPARE(board.lines("reply").size(), frames.size() - replies.count(QByteArray()));
+    }
+
     void aLineThatRefusesLowLatencyWorksAsBefore()
     {
         // A pseudo-terminal has no serial driver to ask.

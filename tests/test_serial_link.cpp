@@ -172,6 +172,39 @@ private slots:
         QCOMPARE(buffer[early.size()], ByteValue(0));
     }
 
+    // What a wait set up for the answer lasts until the answer is over,
+    // however that is.
+    void getbytesEndsItsWaitOnEveryPath_data()
+    {
+        QTest::addColumn<int>("arrivals");  // 2 bytes each, 20 ms apart
+        QTest::addColumn<int>("readsBeforeLoss"); // -1: none
+        QTest::newRow("the whole answer") << 3 << -1;
+        QTest::newRow("the deadline") << 1 << -1;
+        QTest::newRow("the line lost mid-wait") << 3 << 2;
+    }
+    void getbytesEndsItsWaitOnEveryPath()
+    {
+        QFETCH(int, arrivals);
+        QFETCH(int, readsBeforeLoss);
+        FakePort fake;
+        fake.setOpen(true);
+        for (int i = 0; i < arrivals; ++i)
+            fake.arrive(QByteArray(2, '\x11'), std::chrono::milliseconds(20 * i));
+        if (readsBeforeLoss >= 0)
+            fake.loseOnInput(readsBeforeLoss);
+        ByteBuffer<2001> buffer{};
+        ByteCount n = 6;
+        int dropped = 0;
+        try {
+            DMX::getbytes(buffer, n, fake, dropped);
+            QVERIFY(readsBeforeLoss < 0);
+        } catch (const LinkError &) {
+            QVERIFY(readsBeforeLoss >= 0);
+        }
+        QVERIFY(fake.waitCalls > 0);
+        QCOMPARE(fake.waitingFor, 0);
+    }
+
     void getbytesNeverWritesPastItsBuffer()
     {
         FakePort fake;

@@ -126,9 +126,10 @@ QByteArray FakePort::input()
     return due;
 }
 
-void FakePort::waitForInput(Deadline deadline, int)
+void FakePort::waitForInput(Deadline deadline, int stillExpected)
 {
     ++waitCalls;
+    waitingFor = stillExpected;
     auto until = deadline + std::chrono::microseconds(1);
     if (!arrivals_.empty() && arrivals_.front().at < until)
         until = arrivals_.front().at;

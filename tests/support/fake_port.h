@@ -43,6 +43,8 @@ public:
     std::vector<Clock::time_point> writeTimes;
     int inputCalls = 0;
     int waitCalls = 0;
+    // The bytes the last wait expected, until the answer's end.
+    int waitingFor = 0;
 
     // Every expected frame was sent, nothing else.
     bool scriptUsedUp() const { return expected_.empty() && unexpected_.isEmpty(); }
@@ -58,6 +60,7 @@ public:
     void output(char c, Deadline giveUpAt) override;
     QByteArray input() override;
     void waitForInput(Deadline deadline, int stillExpected) override;
+    void endInputWait() noexcept override { waitingFor = 0; }
     std::optional<LinkError> lostDevice() override;
     void whenLostWhileIdle(std::function<void(const LinkError &)> report) override { reportIdleLoss_ = report; }
 

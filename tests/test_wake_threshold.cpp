@@ -1,0 +1,165 @@
+// The line's wake threshold over a pseudo-terminal served by the simulated
+// board: raised while an answer is waited for, changed only as the answer's
+// reads take bytes, and back at 0 (wake at every byte) however the wait ends.
+
+#include "board_process.h"
+#include "bytes.h"
+#include "link/qt_serial_port.h"
+#include "link/serial_link.h"
+#include "link/wake_threshold.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <csignal>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Every change of terminal settings in this process is counted on its way to
+// the system's own tcsetattr.
+std::atomic<int> settingsChanges{0};
+
+// The line as the board's side sees it: another descriptor of the same
+// terminal, opened before the port takes it for itself.
+class LineObserver {
+public:
+    explicit LineObserver(const QString &device)
+        : fd_(::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK))
+    {
+    }
+    ~LineObserver() { ::close(fd_); }
+    LineObserver(const LineObserver &) = delete;
+    LineObserver &operator=(const LineObserver &) = delete;
+
+    // What a wait on the line wakes at (VMIN), or -1 when it cannot be read.
+    int wakeCount() const noexcept
+    {
+        termios line{};
+        return ::tcgetattr(fd_, &line) == 0 ? line.c_cc[VMIN] : -1;
+    }
+
+private:
+    int fd_;
+};
+
+const LineObserver *observedLine = nullptr;
+volatile std::sig_atomic_t wakeCountAtSignal = -1;
+volatile std::sig_atomic_t wakeCountAfterHandler = -1;
+
+// As a program's handler would before it ends the process at once.
+void lowerAndLook(int)
+{
+    wakeCountAtSignal = observedLine->wakeCount();
+    lowerWakeThresholdNow();
+    wakeCountAfterHandler = observedLine->wakeCount();
+}
+
+// Sends a frame and collects its answer; returns how many bytes came.
+int exchange(PortObject &port, const QByteArray &frame, int expected)
+{
+    ByteBuffer<5> sendbuf{};
+    for (int i = 0; i < frame.size(); ++i)
+        sendbuf[i] = static_cast<unsigned char>(frame[i]);
+    ByteBuffer<2001> recbuf{};
+    ByteCount n = static_cast<ByteCount>(expected);
+    int dropped = 0;
+    DMX::sendbytes(sendbuf, static_cast<ByteCount>(frame.size()), port);
+    DMX::getbytes(recbuf, n, port, dropped);
+    return n;
+}
+
+} // namespace
+
+extern "C" int tcsetattr(int fd, int when, const termios *settings)
+{
+    using Tcsetattr = int (*)(int, int, const termios *);
+    static const auto system = reinterpret_cast<Tcsetattr>(::dlsym(RTLD_NEXT, "tcsetattr"));
+    ++settingsChanges;
+    return system(fd, when, settings);
+}
+
+class WakeThresholdTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theLineWakesAtEveryByteAfterEachAnswer_data()
+    {
+        QTest::addColumn<QStringList>("board");
+        QTest::addColumn<int>("received");
+        // 513 bytes at 9600 baud take 586 ms: several reads, well within 1 s.
+        QTest::newRow("the whole answer") << QStringList{} << 513;
+        QTest::newRow("the deadline, nothing came") << QStringList{"--no-reply", "--fault-frames", "1"} << 0;
+        QTest::newRow("the deadline, one byte short") << QStringList{"--short-reply", "--fault-frames", "1"} << 512;
+    }
+    void theLineWakesAtEveryByteAfterEachAnswer()
+    {
+        QFETCH(QStringList, board);
+        QFETCH(int, received);
+        BoardProcess process(board);
+        QVERIFY(process.started());
+        const LineObserver line(process.device());
+        QtSerialPort port;
+        DMX::openport(CommPort(process.device()), 0, port);
+        QCOMPARE(line.wakeCount(), 0);
+        QCOMPARE(exchange(port, bytesOf({4}), 513), received);
+        QCOMPARE(line.wakeCount(), 0);
+        QCOMPARE(exchange(port, bytesOf({6}), 2), 2);
+        QCOMPARE(line.wakeCount(), 0);
+    }
+
+    // Once up, at most once more per read that took bytes, once down: never
+    // up and down around each wait.
+    void aPacedAnswerChangesTheLineOnlyAsItsReadsTakeBytes()
+    {
+        BoardProcess process;
+        QtSerialPort port;
+        DMX::openport(CommPort(process.device()), 0, port);
+        ByteBuffer<5> frame{4};
+        DMX::sendbytes(frame, 1, port);
+        ByteBuffer<2001> reply{};
+        ByteCount n = 513;
+        int dropped = 0;
+        int waits = 0;
+        settingsChanges = 0;
+        DMX::getbytes(reply, n, port, dropped, &waits);
+        const int changes = settingsChanges;
+        QCOMPARE(n, ByteCount(513));
+        QVERIFY2(waits >= 2, qPrintable(QString::number(waits)));
+        QVERIFY2(changes >= 2 && changes <= waits + 1,
+                 qPrintable(QStringLiteral("%1 changes, %2 waits").arg(changes).arg(waits)));
+    }
+
+    void aSignalHandlerLowersTheLineMidWait()
+    {
+        BoardProcess process({"--no-reply"});
+        const LineObserver line(process.device());
+        QtSerialPort port;
+        DMX::openport(CommPort(process.device()), 0, port);
+        observedLine = &line;
+        struct sigaction action{};
+        action.sa_handler = lowerAndLook;
+        struct sigaction before{};
+        QCOMPARE(::sigaction(SIGUSR1, &action, &before), 0);
+        const pthread_t waiting = ::pthread_self();
+        std::thread signaller([waiting] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the answer's wait is on by then
+            ::pthread_kill(waiting, SIGUSR1);
+        });
+        const int received = exchange(port, bytesOf({4}), 513);
+        signaller.join();
+        ::sigaction(SIGUSR1, &before, nullptr);
+        observedLine = nullptr;
+        QCOMPARE(received, 0);
+        QCOMPARE(int(wakeCountAtSignal), 255); // the most a terminal wakes at
+        QCOMPARE(int(wakeCountAfterHandler), 0);
+        QCOMPARE(line.wakeCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(WakeThresholdTest)
+#include "test_wake_threshold.moc"
