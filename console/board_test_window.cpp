@@ -164,6 +164,7 @@ void BoardTestWindow::finish()
     showChecks();
     showProgress();
     verdict_->setText(plan_->verdictLine());
+    emit runEnded();
 }
 
 void BoardTestWindow::showChecks()

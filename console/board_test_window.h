@@ -46,6 +46,11 @@ public:
     void stop();
     void saveReport();
 
+signals:
+    // A run has ended, after its restore when it had one; the main window's
+    // controls are back.
+    void runEnded();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

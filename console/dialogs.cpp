@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -24,6 +25,24 @@ std::optional<QString> QtDialogs::ask(const QString &prompt, const QString &defa
     if (!accepted)
         return std::nullopt;
     return answer;
+}
+
+QString QtDialogs::choose(const QString &question, const QStringList &answers)
+{
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), question);
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton *> buttons;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        const bool last = i + 1 == answers.size();
+        buttons << box.addButton(answers[i], last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    }
+    if (buttons.isEmpty())
+        return {};
+    box.setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
+    box.setEscapeButton(buttons.last());
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    return answers[chosen >= 0 ? chosen : answers.size() - 1];
 }
 
 std::optional<QString> QtDialogs::askFileToSave(const QString &title, const QString &suggested)

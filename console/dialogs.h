@@ -1,17 +1,23 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The modal exchanges with the operator outside the main window: a question
-// with a default answer, and a message with an OK button. Tests answer them
-// from a script instead.
+// with a default answer, a choice among a few answers, and a message with an
+// OK button. Tests answer them from a script instead.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
     // The answer, or nothing when the operator cancelled.
     virtual std::optional<QString> ask(const QString &prompt, const QString &defaultAnswer) = 0;
+
+    // One of the answers offered, as worded. The first is the default; the
+    // last is what Escape or closing the box gives, so it should leave all as
+    // it was.
+    virtual QString choose(const QString &question, const QStringList &answers) = 0;
 
     virtual void tell(const QString &message) = 0;
 
@@ -26,6 +32,7 @@ public:
 class QtDialogs final : public Dialogs {
 public:
     std::optional<QString> ask(const QString &prompt, const QString &defaultAnswer) override;
+    QString choose(const QString &question, const QStringList &answers) override;
     void tell(const QString &message) override;
     std::optional<QString> askFileToSave(const QString &title, const QString &suggested) override;
     void warn(const QString &message) override;

@@ -11,6 +11,7 @@
 #include "link/serial_link.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -257,7 +258,34 @@ void Main::showReadBack(const Commands::Exchange &exchange)
 
 void Main::Command3_Click()
 {
-    QCoreApplication::quit();
+    if (mayEnd())
+        QCoreApplication::quit();
+}
+
+void Main::closeEvent(QCloseEvent *event)
+{
+    if (!mayEnd())
+        event->ignore();
+}
+
+// Ending during a board test would leave the board with the test's values.
+// The operator may have the test stop as Stop does and end once its restore
+// is done, end at once, or let the test go on. Asked again while the restore
+// runs, Cancel withdraws the ending chosen before.
+bool Main::mayEnd()
+{
+    if (endingNow_ || !boardTest_ || !boardTest_->running())
+        return true;
+    const QString stopFirst = QStringLiteral("Stop and exit");
+    const QString exitNow = QStringLiteral("Exit now");
+    const QString answer =
+        dialogs_.choose(QStringLiteral("A board test is running. Stop it and put the board back first?"),
+                        {stopFirst, exitNow, QStringLiteral("Cancel")});
+    endAfterTest_ = answer == stopFirst;
+    if (endAfterTest_)
+        boardTest_->stop();
+    endingNow_ = answer == exitNow;
+    return endingNow_;
 }
 
 void Main::saveLog()
@@ -307,6 +335,10 @@ void Main::showBoardTest()
             },
         };
         boardTest_ = std::make_unique<BoardTestWindow>(std::move(lent), dialogs_, this);
+        connect(boardTest_.get(), &BoardTestWindow::runEnded, this, [this] {
+            if (endAfterTest_)
+                QCoreApplication::quit();
+        });
     }
     boardTest_->show();
     boardTest_->raise();

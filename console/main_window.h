@@ -64,6 +64,9 @@ public:
     void showChannelValues();
     void showBoardTest();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QPushButton *addButton(const char *name, const QString &caption, QRect twips);
     QPushButton *addCommandButton(int index, QRect twips);
@@ -82,6 +85,9 @@ private:
     void holdForBoardTest(std::function<void()> inEachPause);
     void releaseFromBoardTest();
     void enableControls(bool enabled);
+    // Whether the program may end now: while a board test runs, the operator
+    // is asked first.
+    bool mayEnd();
 
     std::unique_ptr<PortObject> MSComm1;
     Dialogs &dialogs_;
@@ -102,4 +108,6 @@ private:
     std::unique_ptr<ChannelView> channelView_;
     std::unique_ptr<BoardTestWindow> boardTest_;
     std::function<void()> inEachPause_; // while a board test runs
+    bool endAfterTest_ = false; // once the stopped test has put the board back
+    bool endingNow_ = false;    // chosen while a test runs: not asked again
 };

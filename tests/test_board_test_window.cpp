@@ -27,6 +27,7 @@
 #include <QTextDocument>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -145,7 +146,7 @@ struct TestBench {
     }
 
     // The board's state, set and read through the main window's buttons.
-    void press(int command) { bench.window.Command2_Click(command); }
+    Commands::Exchange press(int command) { return bench.window.Command2_Click(command); }
     void setChannel(int channel, int value)
     {
         bench.type(1, QString::number(channel));
@@ -162,7 +163,8 @@ struct TestBench {
         press(Commands::Channels);
     }
     // The mode's channel count, the scene, and channel: value as read data
-    // gives it in mode 0.
+    // gives it in mode 0, taken from the answers themselves: while a test
+    // runs, the log holds its records back.
     struct State {
         QString channels;
         QString scene;
@@ -177,10 +179,9 @@ struct TestBench {
         state.scene = bench.window.labelCaption(Commands::sceneReadLabel);
         bench.type(3, "0");
         press(Commands::Channels);
-        press(Commands::ReadData);
-        const QStringList reply = bench.lastReply();
+        const Commands::Exchange reading = press(Commands::ReadData);
         for (const auto &[channel, value] : foundValues)
-            state.values.append({channel, reply.value(channel, QStringLiteral("-1")).toInt()});
+            state.values.append({channel, channel < reading.received ? int(reading.reply[static_cast<std::size_t>(channel)]) : -1});
         return state;
     }
 
@@ -376,6 +377,108 @@ private slots:
         QCOMPARE(after.channels, QStringLiteral("256"));
         QCOMPARE(after.scene, QStringLiteral("42"));
         QCOMPARE(after.values, t.foundValues);
+    }
+
+    // e&xit, or closing the main window, while a test runs asks first; with
+    // no test running it ends the program at once, as ever. Each choice in
+    // `choices` answers one more ending, asked for on the next turn of the
+    // event loop while the test still runs.
+    void endingDuringATest_data()
+    {
+        QTest::addColumn<bool>("byClosing");
+        QTest::addColumn<bool>("testRuns");
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<bool>("quits");
+        QTest::addColumn<bool>("runningAtQuit");
+        QTest::addColumn<bool>("putBack");
+        const QStringList stop{"Stop and exit"}, now{"Exit now"}, cancel{"Cancel"};
+        for (const bool byClosing : {false, true}) {
+            const QByteArray how = byClosing ? "closing, " : "exit, ";
+            QTest::newRow(how + "Stop and exit") << byClosing << true << stop << true << false << true;
+            QTest::newRow(how + "Exit now") << byClosing << true << now << true << true << false;
+            QTest::newRow(how + "Cancel") << byClosing << true << cancel << false << false << true;
+            QTest::newRow(how + "Stop and exit, again Exit now")
+                << byClosing << true << (stop + now) << true << true << false;
+            QTest::newRow(how + "Stop and exit, again Cancel")
+                << byClosing << true << (stop + cancel) << false << false << true;
+            QTest::newRow(how + "no test") << byClosing << false << QStringList() << true << false << true;
+        }
+    }
+    void endingDuringATest()
+    {
+        QFETCH(bool, byClosing);
+        QFETCH(bool, testRuns);
+        QFETCH(QStringList, choices);
+        QFETCH(bool, quits);
+        QFETCH(bool, runningAtQuit);
+        QFETCH(bool, putBack);
+        const NoPause noPause;
+        TestBench t;
+        t.setState();
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        t.bench.dialogs.choices = choices;
+        const qsizetype endings = std::max<qsizetype>(choices.size(), 1);
+        qsizetype asked = 0;
+        const auto end = [&] {
+            ++asked;
+            if (byClosing)
+                t.bench.window.close();
+            else
+                t.mainButton("Command3").click();
+        };
+        // The program's own event loop, as it ends: exec returns 0 when the
+        // program quit, 1 when the test ended and the program went on a turn
+        // after (a quit made as the test ended may finish the turn it came in).
+        const int stayed = 1, stuck = 2;
+        int turnsAfterTest = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!testRuns) {
+                if (asked < endings)
+                    end();
+                return;
+            }
+            if (!t.test->running()) {
+                if (++turnsAfterTest > 1)
+                    QCoreApplication::exit(stayed);
+                return;
+            }
+            if (asked < endings && (asked > 0 || t.test->plan()->checks()[3].exchanges >= 5))
+                end();
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] { QCoreApplication::exit(stuck); });
+        if (testRuns)
+            part(*t.test, "BoardTestStart").click();
+        watch.start(0);
+        guard.start(120000);
+        const int ended = QCoreApplication::exec();
+        const bool runningAfter = t.test->running();
+        watch.stop();
+        guard.stop();
+
+        QVERIFY(ended != stuck);
+        QCOMPARE(ended == 0, quits);
+        QCOMPARE(asked, endings);
+        const QString question = "A board test is running. Stop it and put the board back first? "
+                                 "[Stop and exit|Exit now|Cancel]";
+        QCOMPARE(t.bench.dialogs.prompts, QStringList(choices.size(), question));
+        QCOMPARE(runningAfter, runningAtQuit);
+        if (!quits)
+            QVERIFY(t.bench.window.isVisible());
+        if (testRuns && !runningAfter)
+            QCOMPARE(listed(*t.test).last(), QStringLiteral("restore: passed"));
+        const TestBench::State after = t.readState();
+        if (putBack) {
+            QCOMPARE(after.channels, QStringLiteral("256"));
+            QCOMPARE(after.scene, QStringLiteral("42"));
+            QCOMPARE(after.values, t.foundValues);
+        } else {
+            const bool asFound = after.channels == QStringLiteral("256") && after.scene == QStringLiteral("42")
+                && after.values == t.foundValues;
+            QVERIFY(!asFound);
+        }
     }
 
     // The log takes a test's records in the pauses; saved between two

@@ -5,6 +5,8 @@
 #include "window_fixture.h"
 
 #include <QAccessible>
+#include <QMessageBox>
+#include <QSet>
 #include <QScrollBar>
 #include <QTest>
 
@@ -168,6 +170,49 @@ private slots:
         QVERIFY2(message.contains("dialout"), qPrintable(message));
         QVERIFY(message.contains("Serial ports on this system") || message.contains("lists no serial ports"));
         QVERIFY(!f.port().portOpen());
+    }
+
+    // The choice's box: its answers as buttons, worded as given and spoken as
+    // shown; Enter takes the first, Escape the last.
+    void aChoiceIsABoxOfButtons_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("click"); // the button clicked instead of a key
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << "" << "Stop and exit";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << "" << "Cancel";
+        QTest::newRow("Exit now clicked") << 0 << "Exit now" << "Exit now";
+    }
+    void aChoiceIsABoxOfButtons()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, click);
+        QFETCH(QString, chosen);
+        QStringList shown, spoken;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            text = box->text();
+            QAbstractButton *toClick = nullptr;
+            for (QAbstractButton *b : box->buttons()) {
+                shown << b->text();
+                spoken << QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name);
+                if (b->text() == click)
+                    toClick = b;
+            }
+            if (toClick)
+                toClick->click();
+            else
+                QTest::keyClick(box, Qt::Key(key));
+        });
+        QtDialogs dialogs;
+        const QString answer = dialogs.choose("Go on?", {"Stop and exit", "Exit now", "Cancel"});
+        QCOMPARE(answer, chosen);
+        QCOMPARE(text, QStringLiteral("Go on?"));
+        QCOMPARE(QSet<QString>(shown.begin(), shown.end()), (QSet<QString>{"Stop and exit", "Exit now", "Cancel"}));
+        QCOMPARE(spoken, shown);
     }
 
     void startupAnswers_data()

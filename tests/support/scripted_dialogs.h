@@ -1,5 +1,5 @@
 #pragma once
-// Answers the start-up prompts from a list and keeps what was said.
+// Answers the prompts and choices from lists and keeps what was said.
 
 #include "console/dialogs.h"
 
@@ -13,13 +13,26 @@ public:
     // Files chosen to save to, in order; a missing one stands for Cancel.
     QList<std::optional<QString>> files;
 
-    QStringList prompts;   // each question asked, with its default: "Comm port number? [1]"
+    // Answers chosen, in order; a missing one stands for Escape, the last
+    // answer offered.
+    QStringList choices;
+
+    // Each question asked, with its default: "Comm port number? [1]"; a
+    // choice with its answers, the default first: "Go on? [Yes|No]".
+    QStringList prompts;
     QStringList messages;  // each message shown
 
     std::optional<QString> ask(const QString &prompt, const QString &defaultAnswer) override
     {
         prompts << prompt + QStringLiteral(" [") + defaultAnswer + u']';
         return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    }
+    QString choose(const QString &question, const QStringList &offered) override
+    {
+        prompts << question + QStringLiteral(" [") + offered.join(u'|') + u']';
+        if (choices.isEmpty())
+            return offered.isEmpty() ? QString() : offered.last();
+        return choices.takeFirst();
     }
     std::optional<QString> askFileToSave(const QString &title, const QString &suggested) override
     {
