@@ -12,6 +12,12 @@ std::optional<QString> GrowingFile::open()
 
 void GrowingFile::write(const QByteArray &bytes)
 {
-    if (!failure_ && file_.write(bytes) != bytes.size())
+    if (failure_)
+        return;
+    const qint64 before = file_.pos();
+    if (file_.write(bytes) != bytes.size()) {
         failure_ = writeFailure(file_);
+        // What the system took of it goes: the file ends with the last whole write.
+        file_.resize(before);
+    }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A file written as a run goes, so that a run that dies still leaves what it
 // wrote: emptied when opened, each write handed to the system at once. The
-// first write that fails, also one the system took only part of, is kept and
-// nothing more is written, so that the file never has a hole in it.
+// first write that fails, also one the system took only part of, is kept, the
+// part taken is cut off again and nothing more is written: the file holds
+// whole writes, and no hole.
 
 #include <QByteArray>
 #include <QFile>
