@@ -10,31 +10,37 @@
 #include "link/qt_serial_port.h"
 #include "link/record_text.h"
 #include "link/serial_link.h"
+#include "link/growing_file.h"
+#include "link/output_paths.h"
 #include "link/whole_file.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The records of the test's exchanges, in a file replaced whole at the end;
-// or nowhere, when no --log was asked for.
+// The records of the test's exchanges, in a file written as they come, so
+// that a test that dies still leaves them; or nowhere, when no --log was
+// asked for.
 class LogFileSink final : public TrafficSink {
 public:
     explicit LogFileSink(const QString &path)
     {
         if (!path.isEmpty())
-            file_ = std::make_unique<WholeFile>(path);
+            file_ = std::make_unique<GrowingFile>(path);
     }
     std::optional<QString> open() { return file_ ? file_->open() : std::nullopt; }
-    std::optional<QString> commit() { return file_ ? file_->commit() : std::nullopt; }
+    std::optional<QString> failure() const { return file_ ? file_->failure() : std::nullopt; }
 
     void cprint(const QString &t, ConstByteSpan s, ByteCount n) override
     {
@@ -48,7 +54,7 @@ private:
         if (file_)
             file_->write(text.toUtf8());
     }
-    std::unique_ptr<WholeFile> file_;
+    std::unique_ptr<GrowingFile> file_;
 };
 
 // One line on standard error, drawn again in place: the check under way,
@@ -103,13 +109,49 @@ int statusOf(const BoardTest::Plan &plan)
     }
 }
 
+struct Output {
+    QString what; // "JUnit report", as the line on standard error names it
+    QString path;
+    FileWriting writing;
+};
+
+std::vector<Output> outputsOf(const BoardTestRequest &request)
+{
+    std::vector<Output> outputs;
+    for (const Output &output : {Output{QStringLiteral("report"), request.report, FileWriting::Replaced},
+                                 Output{QStringLiteral("JUnit report"), request.junit, FileWriting::Replaced},
+                                 Output{QStringLiteral("log"), request.log, FileWriting::InPlace}})
+        if (!output.path.isEmpty())
+            outputs.push_back(output);
+    return outputs;
+}
+
+QString cannotWrite(const QString &what, const QString &path, const QString &why)
+{
+    return QStringLiteral("cannot write the %1 to %2: %3").arg(what, path, why);
+}
+
+// A test that cannot keep its record does not begin.
+bool outputsWritable(const BoardTestRequest &request)
+{
+    for (const Output &output : outputsOf(request)) {
+        if (const auto why = whyUnwritable(output.path, output.writing)) {
+            complain(cannotWrite(output.what, output.path, *why) + QStringLiteral("; nothing was sent"));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int runBoardTest(const CommPort &commport, std::int16_t speed, const BoardTestRequest &request, ScriptOutput &out)
 {
+    if (!outputsWritable(request))
+        return ExitStatus::outputFailed;
     LogFileSink log(request.log);
     if (const auto failure = log.open()) {
-        complain(QStringLiteral("cannot write the log to %1: %2; nothing was sent").arg(request.log, *failure));
+        complain(cannotWrite(QStringLiteral("log"), request.log, *failure) + QStringLiteral("; nothing was sent"));
         return ExitStatus::outputFailed;
     }
     QtSerialPort port;
@@ -137,28 +179,42 @@ int runBoardTest(const CommPort &commport, std::int16_t speed, const BoardTestRe
         complain(error.message());
         plan.lose(QStringLiteral("cannot open the port: %1").arg(error.message()));
     }
+    // Each request to end stops the test once more: the first its checks,
+    // the second the restore.
+    int stopsGiven = 0;
     while (!plan.finished()) {
-        if (Interruption::requested())
+        if (out.closed())
+            Interruption::outputClosed();
+        for (; stopsGiven < std::min(Interruption::requests(), 2); ++stopsGiven)
             plan.stop();
         plan.step();
         progress.show(plan);
     }
     progress.clear();
     out.print(plan.verdictLine());
+    out.finish();
 
-    int status = statusOf(plan);
+    // Every output is tried, whatever became of the others.
+    bool written = true;
     const auto keep = [&](const QString &what, const QString &path, const std::optional<QString> &failure) {
         if (!failure)
             return;
-        complain(QStringLiteral("cannot write the %1 to %2: %3").arg(what, path, *failure));
-        status = ExitStatus::outputFailed;
+        complain(cannotWrite(what, path, *failure));
+        written = false;
     };
-    keep(QStringLiteral("log"), request.log, log.commit());
+    // Standard output closed by its reader was a request to end, no failure.
+    if (out.failed() && !out.closed()) {
+        complain(QStringLiteral("cannot write to standard output: %1").arg(out.failure()));
+        written = false;
+    }
+    keep(QStringLiteral("log"), request.log, log.failure());
     if (!request.report.isEmpty())
         keep(QStringLiteral("report"), request.report,
              writeWholeFile(request.report, BoardTest::jsonReport(plan, facts)));
     if (!request.junit.isEmpty())
         keep(QStringLiteral("JUnit report"), request.junit,
              writeWholeFile(request.junit, BoardTest::junitReport(plan, facts)));
-    return status;
+    // What the board did outranks a file not kept: only a pass turns into 74.
+    const int status = statusOf(plan);
+    return status == ExitStatus::allComplete && !written ? ExitStatus::outputFailed : status;
 }

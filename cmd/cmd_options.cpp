@@ -1,6 +1,7 @@
 #include "cmd/cmd_options.h"
 
 #include "link/entry_number.h"
+#include "link/output_paths.h"
 
 #include <optional>
 
@@ -78,8 +79,12 @@ QString usageText()
                          "  --report FILE         a JSON report of the run\n"
                          "  --junit FILE          a JUnit XML report, one test case per check\n"
                          "  --log FILE            the exchanges' records, as the traffic log shows them\n"
+                         "Every file is checked before anything is sent; the log is written as the test goes.\n"
+                         "Ctrl+C, SIGTERM, SIGHUP or standard output closed by its reader stops the test (the\n"
+                         "restore still runs); a second one leaves out the restore, a third ends at once.\n"
                          "Its exit status: 0 passed, 4 a check failed, 3 the port could not be opened or was\n"
-                         "lost, 74 an output could not be written, 130 Ctrl+C (the restore still runs).\n"
+                         "lost, 130 stopped early; 74 a file that cannot be written (nothing was sent), or\n"
+                         "a passed board whose reports or log could not be written.\n"
                          "\n"
                          "Exit status:\n"
                          "  0    every answer came complete, and every verify matched\n"
@@ -89,7 +94,7 @@ QString usageText()
                          "  64   a usage error or a refused argument; nothing was sent\n"
                          "  74   standard output could not be written (the commands after it did not run);\n"
                          "       it comes before every other status\n"
-                         "  130  interrupted with Ctrl+C, after the exchange under way\n"
+                         "  130  interrupted with Ctrl+C, SIGTERM or SIGHUP, after the exchange under way\n"
                          "When several apply, 3 comes before 2, and 2 before 4.\n");
 }
 
@@ -169,8 +174,11 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
         const QStringList files{test.report, test.junit, test.log};
         for (qsizetype a = 0; a < files.size(); ++a)
             for (qsizetype b = a + 1; b < files.size(); ++b)
-                if (!files[a].isEmpty() && files[a] == files[b])
-                    return UsageError{QStringLiteral("%1 is named for two outputs").arg(files[a])};
+                if (!files[a].isEmpty() && !files[b].isEmpty() && sameFile(files[a], files[b]))
+                    return UsageError{files[a] == files[b]
+                                          ? QStringLiteral("%1 is named for two outputs").arg(files[a])
+                                          : QStringLiteral("%1 and %2 are one file, named for two outputs")
+                                                .arg(files[a], files[b])};
         options.test = test;
         return options;
     }

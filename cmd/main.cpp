@@ -17,26 +17,35 @@ namespace {
 
 using namespace ExitStatus;
 
-int run(const CmdOptions &options, ScriptOutput &out)
+// Standard output that could not be written outranks every other status of
+// the commands: what came back can no longer be told.
+int withOutput(int status, ScriptOutput &out)
 {
-    if (options.test)
-        return runBoardTest(options.port, options.speed, *options.test, out);
-    QtSerialPort port;
-    return runScript(options, port, out);
+    out.finish();
+    if (!out.failed())
+        return status;
+    complain(QStringLiteral("cannot write to standard output: %1").arg(out.failure()));
+    return outputFailed;
 }
 
 int runAndTell(const ParsedCommandLine &parsed, ScriptOutput &out)
 {
     if (const auto *shown = std::get_if<ShowText>(&parsed)) {
         out.write(shown->text);
-        return allComplete;
+        return withOutput(allComplete, out);
     }
     if (const auto *error = std::get_if<UsageError>(&parsed)) {
         complain(error->message + QStringLiteral(" (see q417-cmd --help)"));
         return usageError;
     }
+    const auto &options = std::get<CmdOptions>(parsed);
+    if (options.test) {
+        Interruption::installForTest();
+        return runBoardTest(options.port, options.speed, *options.test, out);
+    }
     Interruption::install();
-    return run(std::get<CmdOptions>(parsed), out);
+    QtSerialPort port;
+    return withOutput(runScript(options, port, out), out);
 }
 
 } // namespace
@@ -46,11 +55,5 @@ int main(int argc, char *argv[])
     // QSerialPort watches its line through the application's event machinery.
     QCoreApplication app(argc, argv);
     ScriptOutput out(stdout);
-    const int status = runAndTell(parseCommandLine(QCoreApplication::arguments().mid(1)), out);
-    out.finish();
-    if (out.failed()) {
-        complain(QStringLiteral("cannot write to standard output: %1").arg(out.failure()));
-        return outputFailed;
-    }
-    return status;
+    return runAndTell(parseCommandLine(QCoreApplication::arguments().mid(1)), out);
 }

@@ -5,14 +5,12 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-QString systemReason()
+void ScriptOutput::fail()
 {
-    return errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("write error");
+    const int error = errno;
+    failure_ = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("write error");
+    closed_ = error == EPIPE;
 }
-
-} // namespace
 
 void ScriptOutput::write(const QString &text)
 {
@@ -22,7 +20,7 @@ void ScriptOutput::write(const QString &text)
     const std::size_t size = static_cast<std::size_t>(bytes.size());
     errno = 0;
     if (std::fwrite(bytes.constData(), 1, size, out_) != size || std::fflush(out_) != 0)
-        failure_ = systemReason();
+        fail();
 }
 
 void ScriptOutput::finish()
@@ -31,7 +29,7 @@ void ScriptOutput::finish()
         return;
     errno = 0;
     if (std::fflush(out_) != 0 || std::ferror(out_))
-        failure_ = systemReason();
+        fail();
 }
 
 void ScriptOutput::print(const QString &line) { write(line + u'\n'); }

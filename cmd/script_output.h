@@ -28,8 +28,13 @@ public:
     bool failed() const { return !failure_.isEmpty(); }
     // Why the output could not be written: "No space left on device".
     const QString &failure() const { return failure_; }
+    // Whether it failed because its reader went away (a pipe closed).
+    bool closed() const { return closed_; }
 
 private:
+    void fail();
+
     std::FILE *out_;
     QString failure_;
+    bool closed_ = false;
 };

@@ -1,9 +1,6 @@
 #include "whole_file.h"
 
-namespace {
-
-// Qt may have no words of its own when the system took only part of a write.
-QString reasonOf(const QSaveFile &file)
+QString writeFailure(const QFileDevice &file)
 {
     const QString reason = file.errorString();
     if (reason.isEmpty() || reason == QLatin1String("Unknown error"))
@@ -11,19 +8,17 @@ QString reasonOf(const QSaveFile &file)
     return reason;
 }
 
-} // namespace
-
 std::optional<QString> WholeFile::open()
 {
     if (!file_.open(QIODevice::WriteOnly))
-        failure_ = reasonOf(file_);
+        failure_ = writeFailure(file_);
     return failure_;
 }
 
 void WholeFile::write(const QByteArray &bytes)
 {
     if (!failure_ && file_.write(bytes) != bytes.size())
-        failure_ = reasonOf(file_);
+        failure_ = writeFailure(file_);
 }
 
 std::optional<QString> WholeFile::commit()
@@ -31,9 +26,9 @@ std::optional<QString> WholeFile::commit()
     // QSaveFile may report a commit as done although the data it still held
     // could not be written; so what it holds goes out first, and is checked.
     if (!failure_ && !file_.flush())
-        failure_ = reasonOf(file_);
+        failure_ = writeFailure(file_);
     if (!failure_ && !file_.commit())
-        failure_ = reasonOf(file_);
+        failure_ = writeFailure(file_);
     if (failure_ && file_.isOpen())
         file_.cancelWriting();
     return failure_;

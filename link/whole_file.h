@@ -4,6 +4,7 @@
 // file-size limit leaves the old file as it was and says why.
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QSaveFile>
 #include <QString>
 
@@ -24,6 +25,10 @@ private:
     QSaveFile file_;
     std::optional<QString> failure_;
 };
+
+// Why a write or flush failed, in words also when the system took only part
+// of it and Qt has none of its own.
+QString writeFailure(const QFileDevice &file);
 
 // The whole file at once.
 std::optional<QString> writeWholeFile(const QString &path, const QByteArray &bytes);

@@ -516,34 +516,37 @@ private slots:
         QCOMPARE(board.lines(), QStringList());
     }
 
-    void anOutputThatCannotBeWrittenGives74_data()
+    // A board that failed keeps its 4; only before the first frame is it 74.
+    void anOutputThatCannotBeWrittenIsSaid_data()
     {
         QTest::addColumn<QStringList>("outputs");   // {DIR} stands for the folder with the old reports
         QTest::addColumn<bool>("fullDisk");         // standard output to /dev/full
         QTest::addColumn<bool>("fileSizeLimit");    // files limited to 512 bytes
+        QTest::addColumn<int>("status");
         QTest::addColumn<QString>("err");           // how the line on standard error starts
         QTest::addColumn<int>("frames");            // what reached the board
         QTest::addColumn<QStringList>("files");     // the folder afterwards
         const QStringList old{"old.json", "old.xml"};
         // The silent board's test takes one exchange; its reports are over 512 bytes long.
         QTest::newRow("standard output on a full disk")
-            << QStringList{"--report", "{DIR}/new.json"} << true << false
+            << QStringList{"--report", "{DIR}/new.json"} << true << false << 4
             << "q417-cmd: cannot write to standard output: " << 1 << QStringList{"new.json", "old.json", "old.xml"};
         QTest::newRow("a JSON report over the file-size limit")
-            << QStringList{"--report", "{DIR}/old.json"} << false << true
+            << QStringList{"--report", "{DIR}/old.json"} << false << true << 4
             << "q417-cmd: cannot write the report to {DIR}/old.json: " << 1 << old;
         QTest::newRow("a JUnit report over the file-size limit")
-            << QStringList{"--junit", "{DIR}/old.xml"} << false << true
+            << QStringList{"--junit", "{DIR}/old.xml"} << false << true << 4
             << "q417-cmd: cannot write the JUnit report to {DIR}/old.xml: " << 1 << old;
         QTest::newRow("a log in a folder that is not there")
-            << QStringList{"--log", "{DIR}/none/test.log"} << false << false
+            << QStringList{"--log", "{DIR}/none/test.log"} << false << false << 74
             << "q417-cmd: cannot write the log to {DIR}/none/test.log: " << 0 << old;
     }
-    void anOutputThatCannotBeWrittenGives74()
+    void anOutputThatCannotBeWrittenIsSaid()
     {
         QFETCH(QStringList, outputs);
         QFETCH(bool, fullDisk);
         QFETCH(bool, fileSizeLimit);
+        QFETCH(int, status);
         QFETCH(QString, err);
         QFETCH(int, frames);
         QFETCH(QStringList, files);
@@ -569,7 +572,7 @@ private slots:
             cmd.start(QStringLiteral(Q417_CMD_PATH), arguments);
         QVERIFY(cmd.waitForFinished(10000));
         QCOMPARE(cmd.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(cmd.exitCode(), 74);
+        QCOMPARE(cmd.exitCode(), status);
         const QString said = QString::fromLocal8Bit(cmd.readAllStandardError());
         QVERIFY2(said.startsWith(err) && said.count(u'\n') == 1 && said.endsWith(u'\n'), qPrintable(said));
 
