@@ -24,7 +24,7 @@ QString checkText(const BoardTest::Check &check)
     const QString state = BoardTest::stateName(check.state);
     if (!check.findings.empty())
         return QStringLiteral("%1: %2: %3").arg(check.name, state, check.findings.front().text);
-    if (!check.reason.isEmpty())
+    if (check.state == BoardTest::CheckState::Error)
         return QStringLiteral("%1: %2: %3").arg(check.name, state, check.reason);
     return QStringLiteral("%1: %2").arg(check.name, state);
 }

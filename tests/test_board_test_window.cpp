@@ -363,7 +363,7 @@ private slots:
         QVERIFY(t.stopped);
         QCOMPARE(t.test->isVisible(), !byClosing);
         QCOMPARE(listed(*t.test), (QStringList{"answers: passed", "scene: passed", "channel count: passed",
-                                               "channel memory: not run", "restore: passed"}));
+                                               "channel memory: interrupted", "restore: passed"}));
         const QString verdict = verdictOf(*t.test);
         QVERIFY2(QRegularExpression(QStringLiteral("^board test: interrupted, 4 of 5 checks passed in \\d+\\.\\d s "
                                                    "\\(floor \\d+\\.\\d s\\)$"))

@@ -57,7 +57,8 @@ QStringList linesOf(const QString &out)
 QStringList findingsPrinted(const QStringList &lines, const QString &check)
 {
     QStringList findings;
-    const qsizetype at = lines.indexOf(QRegularExpression("FAIL " + QRegularExpression::escape(check) + ": .*"));
+    const qsizetype at = lines.indexOf(
+        QRegularExpression("(FAIL|ERROR|INTERRUPTED) " + QRegularExpression::escape(check) + "(: | \\().*"));
     for (qsizetype i = at + 1; at >= 0 && i < lines.size() && lines[i].startsWith("  "); ++i)
         findings << lines[i].mid(2);
     return findings;
@@ -72,12 +73,15 @@ struct JUnitCase {
     QString failureText;
     bool skipped = false;
     QString skippedMessage;
+    bool errored = false;
+    QString errorMessage;
+    QString errorText;
 };
 
 struct JUnitSuite {
     QString error; // what made the file unreadable as JUnit XML
     QString name;
-    int tests = -1, failures = -1, skipped = -1;
+    int tests = -1, failures = -1, errors = -1, skipped = -1;
     double time = -1;
     QList<JUnitCase> cases;
 };
@@ -94,6 +98,7 @@ JUnitSuite junitFile(const QString &path)
     suite.name = attributes.value("name").toString();
     suite.tests = attributes.value("tests").toInt();
     suite.failures = attributes.value("failures").toInt();
+    suite.errors = attributes.value("errors").toInt();
     suite.skipped = attributes.value("skipped").toInt();
     suite.time = attributes.value("time").toDouble();
     while (xml.readNextStartElement()) {
@@ -110,6 +115,10 @@ JUnitSuite junitFile(const QString &path)
                 testcase.failed = true;
                 testcase.failureMessage = xml.attributes().value("message").toString();
                 testcase.failureText = xml.readElementText();
+            } else if (xml.name() == u"error") {
+                testcase.errored = true;
+                testcase.errorMessage = xml.attributes().value("message").toString();
+                testcase.errorText = xml.readElementText();
             } else if (xml.name() == u"skipped") {
                 testcase.skipped = true;
                 testcase.skippedMessage = xml.attributes().value("message").toString();
@@ -141,9 +150,12 @@ void checkReports(const QString &json, const QString &junit, const QStringList &
         QCOMPARE(check["status"].toString(), statuses[i]);
         QStringList findings;
         for (const QJsonValue finding : check["findings"].toArray())
-            findings << finding.toString();
+            findings << finding["text"].toString();
         QCOMPARE(findings, findingsPrinted(printed, checkNames[i]));
-        QCOMPARE(findings.isEmpty(), statuses[i] != "failed");
+        if (statuses[i] == "failed")
+            QVERIFY(!findings.isEmpty());
+        if (statuses[i] == "passed" || statuses[i] == "not run")
+            QVERIFY(findings.isEmpty());
     }
 
     const JUnitSuite suite = junitFile(junit);
@@ -151,6 +163,8 @@ void checkReports(const QString &json, const QString &junit, const QStringList &
     QCOMPARE(suite.name, "q417 board test");
     QCOMPARE(suite.tests, 5);
     QCOMPARE(suite.failures, int(statuses.count("failed")));
+    // A check that could not finish is an error: such a run is never green.
+    QCOMPARE(suite.errors, int(statuses.count("error") + statuses.count("interrupted")));
     QCOMPARE(suite.skipped, int(statuses.count("not run")));
     QVERIFY2(std::abs(suite.time - report["seconds"].toDouble()) < 0.002, qPrintable(QString::number(suite.time)));
     QCOMPARE(suite.cases.size(), 5);
@@ -161,10 +175,14 @@ void checkReports(const QString &json, const QString &junit, const QStringList &
         QCOMPARE(testcase.name, checkNames[i]);
         QVERIFY2(std::abs(testcase.time - check["seconds"].toDouble()) < 0.002, qPrintable(testcase.name));
         QCOMPARE(testcase.failed, statuses[i] == "failed");
+        QCOMPARE(testcase.errored, statuses[i] == "error" || statuses[i] == "interrupted");
         QCOMPARE(testcase.skipped, statuses[i] == "not run");
         const QStringList findings = findingsPrinted(printed, checkNames[i]);
-        QCOMPARE(testcase.failureMessage, findings.value(0));
-        QCOMPARE(testcase.failureText, findings.join(u'\n'));
+        QCOMPARE(testcase.failed ? testcase.failureText : testcase.errorText, findings.join(u'\n'));
+        if (testcase.failed)
+            QCOMPARE(testcase.failureMessage, findings.value(0));
+        if (testcase.errored)
+            QCOMPARE(testcase.errorMessage, check["reason"].toString());
     }
 }
 
@@ -234,8 +252,9 @@ private slots:
         // read-data answers, whose 11-bit bytes take longer on the wire: 4 of
         // 514 bytes (294.5 ms) in the channel memory check and 1 in the
         // restore; 130, 258 and 514 bytes (74.5, 147.8, 294.5 ms) in the
-        // channel count check, each followed by 30 ms for bytes beyond the count.
-        const double quickFloor = 9.279;
+        // channel count check, each followed by 30 ms for bytes beyond the count;
+        // and 30 ms after the last answer for bytes beyond it.
+        const double quickFloor = 9.309;
         const double none = std::numeric_limits<double>::quiet_NaN();
         const QString passed = "board test: passed, 5 of 5 checks in ";
         const QString oneFailed = "board test: failed, 4 of 5 checks passed in ";
@@ -263,22 +282,25 @@ private slots:
              "  scene 1 read back as 0", "  scene 85 read back as 84", modesLine, memoryLine, restoreLine},
             oneFailed, "failed", passedBut(1), quickRun, quickFloor, 0);
         row("a board that ignores the mode", {"--fast", "--ignore-mode"}, "1", 4,
-            {countLine, sceneLine, "FAIL channel count: 2 of 3 modes wrong", "  mode 2: read-channels says 512, expected 128",
-             "  mode 2: read-data answered 513 bytes, expected 129", "  mode 1: read-channels says 512, expected 256",
-             "  mode 1: read-data answered 513 bytes, expected 257", memoryLine, restoreLine},
+            {countLine, sceneLine, "FAIL channel count: 2 of 3 modes wrong", "  mode 2: read channels says 512, expected 128",
+             "  mode 2: read data: 513 bytes, expected 129", "  mode 1: read channels says 512, expected 256",
+             "  mode 1: read data: 513 bytes, expected 257", memoryLine, restoreLine},
             oneFailed, "failed", passedBut(2), quickRun, quickFloor, 0);
         row("a silent board, at 9600 baud", {"--no-reply"}, "0", 4,
-            {"FAIL answers: no answer", "  no answer to read-channels: check the port, the speed and the cable"},
-            "board test: failed, 0 of 5 checks passed in ", "failed",
-            {"failed", "not run", "not run", "not run", "not run"}, {1, 0, 0, 0, 0}, 0.05, none);
+            {"ERROR answers: no answer", "  no answer to read channels: check the port, the speed and the cable"},
+            "board test: error (no answer), 0 of 5 checks passed in ", "error",
+            {"error", "not run", "not run", "not run", "not run"}, {1, 0, 0, 0, 0}, 0.05, none);
         // 40 frames answered: the first 35 exchanges and, in the channel
         // memory check, the channels read and 4 channels written; the 5th
-        // channel's answer is cut off. Its floor is not counted.
+        // channel's answer is cut off. Its floor is not counted. The restore
+        // cannot run, and says what the test left changed.
         row("a hang-up mid-test", {"--fast", "--hangup-after", "40"}, "1", 3,
-            {countLine, sceneLine, modesLine, "FAIL channel memory: port lost",
-             "  port lost during data 5 5: Port {PORT} was lost (the device was removed)"},
-            "board test: lost, 3 of 5 checks passed in ", "lost", {"passed", "passed", "passed", "failed", "not run"},
-            {1, 25, 9, 6, 0}, 2.701, 0);
+            {countLine, sceneLine, modesLine, "ERROR channel memory: port lost",
+             "  port lost during data 5 5: Port {PORT} was lost (the device was removed)", "ERROR restore: port lost",
+             "  channel 1: left at 1, was 0", "  channel 2: left at 2, was 0", "  channel 3: left at 3, was 0",
+             "  channel 4: left at 4, was 0", "  channel 5: left at 5, was 0", "  scene: left at 170, was 0"},
+            "board test: error (port lost), 3 of 5 checks passed in ", "error",
+            {"passed", "passed", "passed", "error", "error"}, {1, 25, 9, 6, 0}, 2.701, 0);
     }
     void aBoardFaultGivesItsVerdict()
     {
@@ -351,9 +373,13 @@ private slots:
         const double seconds = report["seconds"].toDouble();
         QVERIFY2(seconds >= checkSeconds - 0.005, qPrintable(QString::number(seconds)));
         QVERIFY2(std::abs(timing.captured(2).toDouble() - seconds) <= 0.051, qPrintable(last));
-        QVERIFY2(std::abs(report["floor_seconds"].toDouble() - floor) < 0.0005,
+        // An answer still coming after its pause is watched 2 ms more at 19200 baud:
+        // for a late board, up to that much an exchange.
+        const double slack = board.contains("--answer-gap") ? 0.002 * allExchanges : 0;
+        QVERIFY2(report["floor_seconds"].toDouble() > floor - 0.0005
+                     && report["floor_seconds"].toDouble() < floor + slack + 0.0005,
                  qPrintable(QString::number(report["floor_seconds"].toDouble())));
-        QCOMPARE(timing.captured(3), QString::number(floor, 'f', 1));
+        QCOMPARE(timing.captured(3), QString::number(report["floor_seconds"].toDouble(), 'f', 1));
         // From the frame's last byte to the answer's, less the answer's wire time.
         const QJsonObject delay = report["answer_delay_ms"].toObject();
         QVERIFY(delay.contains("median") && delay.contains("max"));
@@ -410,11 +436,16 @@ private slots:
         QStringList lines = linesOf(QString::fromUtf8(cmd.readAllStandardOutput()));
         QVERIFY(!lines.isEmpty());
         const QString last = lines.takeLast();
-        QCOMPARE(lines, QStringList({"PASS answers (256 channels)", "PASS scene (12 values)",
-                                     "PASS channel count (3 modes)", "NOT RUN channel memory",
-                                     "PASS restore (27 channels, channel count 256, scene 42)"}));
+        QCOMPARE(lines.mid(0, 4), QStringList({"PASS answers (256 channels)", "PASS scene (12 values)",
+                                               "PASS channel count (3 modes)",
+                                               "INTERRUPTED channel memory (27 channels, 0 of 3 patterns)"}));
+        // Only the channels written before Ctrl+C are written back.
+        const auto restored = QRegularExpression(R"(^PASS restore \((\d+) channels, channel count 256, scene 42\)$)")
+                                  .match(lines.value(4));
+        QVERIFY2(restored.hasMatch() && restored.captured(1).toInt() >= 10 && restored.captured(1).toInt() < 27,
+                 qPrintable(lines.value(4)));
         QVERIFY2(last.startsWith("board test: interrupted, 4 of 5 checks passed in "), qPrintable(last));
-        checkReports(json, junit, lines, "interrupted", {"passed", "passed", "passed", "not run", "passed"});
+        checkReports(json, junit, lines, "interrupted", {"passed", "passed", "passed", "interrupted", "passed"});
         if (QTest::currentTestFailed())
             return;
 
@@ -465,13 +496,14 @@ private slots:
         QCOMPARE(run.status, 3);
         QVERIFY2(run.err.contains(dir.filePath("no-such-device")), qPrintable(run.err));
         const QStringList lines = linesOf(run.out);
-        QCOMPARE(lines.value(0), QStringLiteral("FAIL answers: port lost"));
+        QCOMPARE(lines.value(0), QStringLiteral("ERROR answers: port lost"));
         QVERIFY2(lines.value(1).startsWith("  cannot open the port: "), qPrintable(run.out));
-        QVERIFY2(lines.value(2).startsWith("board test: lost, 0 of 5 checks passed in 0.0 s (floor 0.0 s)"),
+        QVERIFY2(lines.value(2).startsWith("board test: error (port lost), 0 of 5 checks passed in 0.0 s (floor 0.0 s)"),
                  qPrintable(run.out));
         const QJsonObject report = jsonFile(json);
-        QCOMPARE(report["verdict"].toString(), "lost");
-        QCOMPARE(report["checks"].toArray()[0].toObject()["status"].toString(), "failed");
+        QCOMPARE(report["verdict"].toString(), "error");
+        QCOMPARE(report["reason"].toString(), "lost");
+        QCOMPARE(report["checks"].toArray()[0].toObject()["status"].toString(), "error");
         QCOMPARE(report["checks"].toArray()[1].toObject()["status"].toString(), "not run");
         QCOMPARE(junitFile(junit).cases.size(), 5);
     }

@@ -106,8 +106,10 @@ private slots:
         if (readFirstLineOnly)
             QCOMPARE(out, "PASS answers (128 channels)\n");
         else
-            QVERIFY2(out.contains("\nNOT RUN channel memory\nPASS restore (27 channels, channel count 128, scene 42)\n"
-                                  "board test: interrupted, 4 of 5 checks passed in "),
+            QVERIFY2(out.contains(QRegularExpression(
+                         "\nINTERRUPTED channel memory \\(27 channels, 0 of 3 patterns\\)\n"
+                         "PASS restore \\(\\d+ channels, channel count 128, scene 42\\)\n"
+                         "board test: interrupted, 4 of 5 checks passed in ")),
                      qPrintable(out));
 
         // The reports say the test was interrupted and the board put back.
@@ -115,7 +117,8 @@ private slots:
         QCOMPARE(report["verdict"].toString(), "interrupted");
         const QJsonArray checks = report["checks"].toArray();
         QCOMPARE(checks.size(), 5);
-        QCOMPARE(checks[3].toObject()["status"].toString(), "not run");
+        // A signal came during the channel memory check; a closed output, at the channel count's start.
+        QCOMPARE(checks[3].toObject()["status"].toString(), readFirstLineOnly ? "not run" : "interrupted");
         QCOMPARE(checks[4].toObject()["name"].toString(), "restore");
         QCOMPARE(checks[4].toObject()["status"].toString(), "passed");
         QXmlStreamReader xml(fileBytes(junit));
@@ -123,6 +126,7 @@ private slots:
         QCOMPARE(xml.name().toString(), "testsuite");
         QCOMPARE(xml.attributes().value("tests").toString(), "5");
         QCOMPARE(xml.attributes().value("failures").toString(), "0");
+        QCOMPARE(xml.attributes().value("errors").toString(), "1"); // never green
 
         // The log holds a record of every frame the board received.
         const QByteArray records = fileBytes(log);
