@@ -1,5 +1,6 @@
 #include "console/board_test_window.h"
 
+#include "link/output_paths.h"
 #include "link/whole_file.h"
 
 #include <QCheckBox>
@@ -200,7 +201,11 @@ void BoardTestWindow::saveReport()
                                              QDir::home().filePath(QStringLiteral("q417-test-%1.json").arg(stamp)));
     if (!file)
         return;
-    if (const auto failure = writeWholeFile(*file, BoardTest::reportForFile(*file, *plan_, facts_)))
+    // A folder that cannot take the file is said before the report is made.
+    auto failure = whyUnwritable(*file, FileWriting::Replaced);
+    if (!failure)
+        failure = writeWholeFile(*file, BoardTest::reportForFile(*file, *plan_, facts_));
+    if (failure)
         dialogs_.warn(QStringLiteral("Cannot save the report to %1: %2").arg(*file, *failure));
 }
 

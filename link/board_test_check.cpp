@@ -127,6 +127,12 @@ Finding lengthFinding(const Request &request, int received, int expected)
                          received, expected);
 }
 
+QString answersOfTheWrongLength(int count)
+{
+    return count == 1 ? QStringLiteral("1 answer of the wrong length")
+                      : QStringLiteral("%1 answers of the wrong length").arg(count);
+}
+
 Finding lateFinding(const Request &request, int late, int expected)
 {
     return aboutExchange(request, QStringLiteral("%1: %2 after the answer").arg(request.label, bytes(late)),

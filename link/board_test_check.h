@@ -107,4 +107,8 @@ Finding lengthFinding(const Request &request, int received, int expected);
 // "scene 85: 2 bytes after the answer".
 Finding lateFinding(const Request &request, int late, int expected);
 
+// A check's summary when all it found was answers too short or too long:
+// "1 answer of the wrong length".
+QString answersOfTheWrongLength(int count);
+
 } // namespace BoardTest

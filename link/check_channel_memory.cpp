@@ -68,13 +68,16 @@ public:
         // Every channel named is wrong; a tested channel named twice in the
         // list of channels is still one channel.
         const auto wrong = static_cast<int>(findings.size());
+        const auto answersWrong = static_cast<int>(check.findings.size());
         findings.insert(findings.end(), check.findings.begin(), check.findings.end());
         check.findings = std::move(findings);
         const auto tested = static_cast<int>(channels_.size());
         const auto patterns = static_cast<int>(patterns_.size());
         const auto read = static_cast<int>(readBacks_.size());
-        if (!check.findings.empty())
+        if (wrong > 0)
             check.summary = QStringLiteral("%1 of %2 channels wrong").arg(wrong).arg(tested);
+        else if (answersWrong > 0)
+            check.summary = answersOfTheWrongLength(answersWrong);
         else if (read == patterns)
             check.summary = QStringLiteral("%1 channels, %2 patterns").arg(tested).arg(patterns);
         else

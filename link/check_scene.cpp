@@ -43,14 +43,17 @@ public:
     void judge(const BoardRecord &, Check &check) override
     {
         Findings findings = diagnoseScene(readBacks_);
+        const auto answersWrong = static_cast<int>(check.findings.size());
         findings.insert(findings.end(), check.findings.begin(), check.findings.end());
         check.findings = std::move(findings);
         const auto values = static_cast<int>(readBacks_.size());
         int wrong = 0;
         for (const SceneReadBack &readBack : readBacks_)
             wrong += readBack.read != readBack.written;
-        check.summary = check.findings.empty() ? QStringLiteral("%1 values").arg(values)
-                                               : QStringLiteral("%1 of %2 values wrong").arg(wrong).arg(values);
+        if (wrong > 0)
+            check.summary = QStringLiteral("%1 of %2 values wrong").arg(wrong).arg(values);
+        else
+            check.summary = answersWrong > 0 ? answersOfTheWrongLength(answersWrong) : QStringLiteral("%1 values").arg(values);
     }
 
 private:

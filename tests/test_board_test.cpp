@@ -450,6 +450,72 @@ private slots:
         QCOMPARE(left.last(), QStringLiteral("the board stopped answering (after data 4 4)"));
     }
 
+    // The JSON holds every finding, each with the facts its text names; the
+    // lines for people may shorten, the JSON never does.
+    void theJsonHoldsEveryFindingWhole()
+    {
+        MemoryFaults faults;
+        for (int channel = 100; channel < 130; ++channel)
+            faults.stuckChannels.push_back({channel, 7});
+        faults.stuckBits = {{77, {3, 0}}};
+        faults.aliases = {{300, 44}};
+        Bench bench(faults);
+        bench.board.extraFor = [](const Bytes &frame) {
+            return frame == Bytes{3, 85} ? ScriptedBoard::Extra{QByteArray("\x07\x07", 2)} : ScriptedBoard::Extra{};
+        };
+        BoardTest::Plan plan = bench.plan();
+        runToEnd(plan);
+        const BoardTest::RunFacts facts{"q417-cmd", "9.9.9", "/dev/ttyUSB0", 9600, QDateTime::currentDateTime()};
+        const QJsonObject json = QJsonDocument::fromJson(BoardTest::jsonReport(plan, facts)).object();
+        QCOMPARE(json["options"].toObject(), (QJsonObject{{"quick", false}, {"keep", false}}));
+        QCOMPARE(json["channels_tested"].toArray().size(), 512);
+        QCOMPARE(json["channels_tested"].toArray().last().toInt(), 512);
+        const QJsonArray checks = json["checks"].toArray();
+
+        const QJsonArray memory = checks[3]["findings"].toArray();
+        QCOMPARE(checks[3]["summary"].toString(), "32 of 512 channels wrong");
+        QCOMPARE(memory.size(), 32);
+        QJsonObject stuck, alias;
+        for (const QJsonValue finding : memory) {
+            QVERIFY2(finding["channel"].isDouble(), qPrintable(finding["text"].toString()));
+            if (finding["channel"].toInt() == 77)
+                stuck = finding.toObject();
+            if (finding["channel"].toInt() == 44)
+                alias = finding.toObject();
+        }
+        QCOMPARE(stuck, (QJsonObject{{"text", "channel 77: bit 3 stuck at 0"}, {"channel", 77}, {"bit", 3}, {"level", 0}}));
+        QCOMPARE(alias, (QJsonObject{{"text", "channel 44: holds channel 300's value"}, {"channel", 44},
+                                     {"other_channel", 300}}));
+        QCOMPARE(BoardTest::shortenedTexts(plan.checks()[3].findings).last(), QStringLiteral("… and 12 more findings"));
+
+        QCOMPARE(checks[1]["findings"].toArray(),
+                 (QJsonArray{QJsonObject{{"text", "scene 85: 3 bytes, expected 1"}, {"command", "scene"},
+                                         {"arguments", QJsonArray{85}}, {"expected_bytes", 1}, {"received_bytes", 3}}}));
+        QCOMPARE(checks[1]["summary"].toString(), "1 answer of the wrong length");
+
+        const QString xml = QString::fromUtf8(BoardTest::junitReport(plan, facts));
+        QVERIFY2(xml.contains("channel 129: "), "the JUnit failure lists every finding");
+        QVERIFY2(xml.contains(R"(<property name="quick" value="false"/>)"), qPrintable(xml));
+    }
+
+    // A stopped run is never green: the check cut short is an error in JUnit.
+    void anInterruptedRunIsNotGreen()
+    {
+        Bench bench;
+        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        runInto(plan, 1, 5);
+        plan.stop();
+        runToEnd(plan);
+        const BoardTest::RunFacts facts{"q417-cmd", "9.9.9", "/dev/ttyUSB0", 9600, QDateTime::currentDateTime()};
+        const QString xml = QString::fromUtf8(BoardTest::junitReport(plan, facts));
+        QVERIFY2(xml.contains(R"(tests="5" failures="0" errors="1" skipped="2")"), qPrintable(xml));
+        QVERIFY2(xml.contains(R"(<error type="interrupted" message="interrupted")"), qPrintable(xml));
+        const QJsonObject json = QJsonDocument::fromJson(BoardTest::jsonReport(plan, facts)).object();
+        QCOMPARE(json["verdict"].toString(), "interrupted");
+        QCOMPARE(json["checks"].toArray()[1].toObject()["status"].toString(), "interrupted");
+        QCOMPARE(json["checks"].toArray()[4].toObject()["summary"].toString(), "scene 0");
+    }
+
     void theReportsSayTheSame()
     {
         MemoryFaults faults;

@@ -610,7 +610,8 @@ private slots:
 
         QCOMPARE(t.bench.dialogs.messages.size(), 1);
         const QString said = t.bench.dialogs.messages.first();
-        QVERIFY2(said.startsWith("Cannot save the report to " + unwritable + ": "), qPrintable(said));
+        QCOMPARE(said, "Cannot save the report to " + unwritable + ": the folder " + dir.filePath("no such folder")
+                           + " does not exist");
         QVERIFY(!QFile::exists(unwritable));
     }
 
