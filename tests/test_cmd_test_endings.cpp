@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,6 +140,82 @@ private slots:
         const ProgramRun after = runCmd(atSpeed1(board.device(), boardState));
         QCOMPARE(after.status, 0);
         QCOMPARE(after.out, found.out);
+    }
+
+    // A second request during the restore gives it up: the reports say what
+    // the test left changed, and the run is interrupted, not passed.
+    void aSecondRequestGivesUpTheRestore()
+    {
+        BoardProcess board({"--fast"});
+        QVERIFY(board.started());
+        QTemporaryDir dir;
+        const QString json = dir.filePath("report.json");
+        QProcess cmd;
+        cmd.start(QStringLiteral(Q417_CMD_PATH), atSpeed1(board.device(), {"test", "--quick", "--report", json}));
+        QVERIFY(cmd.waitForStarted());
+        // 36 exchanges come before the channel memory check's first data frame.
+        QVERIFY(board.waitForLines("frame", 46, 15000));
+        ::kill(static_cast<pid_t>(cmd.processId()), SIGINT);
+        QVERIFY(board.waitForLines("frame", 46 + 3, 15000));
+        const int framesAtSecond = int(board.lines("frame").size());
+        ::kill(static_cast<pid_t>(cmd.processId()), SIGINT);
+        QVERIFY(cmd.waitForFinished(15000));
+        QCOMPARE(cmd.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cmd.exitCode(), 130);
+        // At most the exchange under way ends after the second request.
+        QVERIFY(board.lines("frame").size() <= framesAtSecond + 1);
+        const QJsonObject report = QJsonDocument::fromJson(fileBytes(json)).object();
+        QCOMPARE(report["verdict"].toString(), "interrupted");
+        const QJsonObject restore = report["checks"].toArray()[4].toObject();
+        QCOMPARE(restore["status"].toString(), "interrupted");
+        QStringList left;
+        for (const QJsonValue finding : restore["findings"].toArray())
+            left << finding["text"].toString();
+        QVERIFY2(!left.isEmpty() && left.last() == "scene: left at 170, was 0", qPrintable(left.join('\n')));
+        QVERIFY2(left.first().contains(QRegularExpression("^channel \\d+: left at \\d+, was 0$")), qPrintable(left.first()));
+    }
+
+    // Boards that answer otherwise than the protocol says: too long, or not at all after a while.
+    void aBoardThatAnswersOtherwiseIsNeverPassed_data()
+    {
+        QTest::addColumn<QStringList>("board");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("lines");      // among the lines printed
+        QTest::addColumn<QString>("verdictLine");    // the last line starts so
+        QTest::addColumn<int>("frames");             // the board saw; 0: not counted
+        QTest::newRow("3 bytes too many on every 6th answer") << QStringList{"--fast", "--extra-bytes", "3", "--fault-every", "6"}
+            << 4 << QStringList{"  read scene after scene 255: 4 bytes, expected 1", "  channels 1: 4 bytes, expected 1"}
+            << "board test: failed, " << 0;
+        QTest::newRow("2 bytes too many on every read scene")
+            << QStringList{"--fast", "--extra-bytes", "2", "--fault-command", "read-scene"} << 4
+            << QStringList{"FAIL scene: 13 answers of the wrong length", "  read scene: 3 bytes, expected 1",
+                           "  scene: not read when the test began, so not put back (left at 170)"}
+            << "board test: failed, 3 of 5 checks passed in " << 0;
+        QTest::newRow("silent after 40 frames")
+            << QStringList{"--fast", "--silent-after", "40"} << 4
+            << QStringList{"ERROR channel memory: stopped answering", "  the board stopped answering (after data 4 4)",
+                           "ERROR restore: stopped answering"}
+            << "board test: error (stopped answering), 3 of 5 checks passed in " << 40 + 3 + 3;
+    }
+    void aBoardThatAnswersOtherwiseIsNeverPassed()
+    {
+        QFETCH(QStringList, board);
+        QFETCH(int, status);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, verdictLine);
+        QFETCH(int, frames);
+        BoardProcess simulated(board);
+        QVERIFY(simulated.started());
+        const ProgramRun run = runCmd(atSpeed1(simulated.device(), {"test", "--quick"}));
+        QCOMPARE(run.status, status);
+        const QStringList printed = run.out.split('\n', Qt::SkipEmptyParts);
+        for (const QString &line : lines)
+            QVERIFY2(printed.contains(line), qPrintable(line + "\n--\n" + run.out));
+        QVERIFY2(printed.last().startsWith(verdictLine), qPrintable(run.out));
+        if (frames > 0) {
+            QVERIFY(simulated.waitForLines("frame", frames));
+            QCOMPARE(int(simulated.lines("frame").size()), frames);
+        }
     }
 
     // Three requests, of any kind: the third ends the program by its signal's
