@@ -63,7 +63,9 @@ QJsonArray findingsArray(const Findings &findings)
 
 QJsonValue textOrNull(const QString &text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); }
 
-QJsonObject answerDelays(const std::vector<double> &delays)
+} // namespace
+
+QJsonObject answerDelaySummary(const std::vector<double> &delays)
 {
     if (delays.empty())
         return {{QStringLiteral("median"), QJsonValue()}, {QStringLiteral("max"), QJsonValue()}};
@@ -73,6 +75,8 @@ QJsonObject answerDelays(const std::vector<double> &delays)
     const double median = sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
     return {{QStringLiteral("median"), rounded(median, 3)}, {QStringLiteral("max"), rounded(sorted.back(), 3)}};
 }
+
+namespace {
 
 // ISO 8601 with the zone it was taken in: "2026-12-15T09:30:00.000+01:00".
 QString isoWithZone(const QDateTime &time)
@@ -114,7 +118,7 @@ QByteArray jsonReport(const Plan &plan, const RunFacts &facts)
         {QStringLiteral("channels_tested"), channelsTested},
         {QStringLiteral("patterns"), QJsonArray::fromStringList(plan.patternNames())},
         {QStringLiteral("checks"), checks},
-        {QStringLiteral("answer_delay_ms"), answerDelays(plan.answerDelaysMs())},
+        {QStringLiteral("answer_delay_ms"), answerDelaySummary(plan.answerDelaysMs())},
     };
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }

@@ -6,7 +6,10 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
+
+#include <vector>
 
 namespace BoardTest {
 
@@ -18,6 +21,11 @@ struct RunFacts {
     int baud = 9600;
     QDateTime started;
 };
+
+// How long the board took to answer, as the JSON says it: the median (of an
+// even count, the mean of the two middle values) and the largest, in ms to
+// three decimals; nulls when no answer was timed.
+QJsonObject answerDelaySummary(const std::vector<double> &delaysMs);
 
 QByteArray jsonReport(const Plan &plan, const RunFacts &facts);
 QByteArray junitReport(const Plan &plan, const RunFacts &facts);

@@ -294,6 +294,23 @@ private slots:
         QCOMPARE(plan.checks()[4].reason, QStringLiteral("port lost"));
     }
 
+    // A line lost while the test watches it after an answer is lost after
+    // that exchange, not during the next one.
+    void aLineLostAfterAnAnswerIsSaidSo()
+    {
+        Bench bench;
+        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        runInto(plan, 2, 2); // channels 2 and read channels: mode 2's read data is next
+        // Its reads: what came before the frame, the answer, then the quiet after it.
+        bench.board.port.loseOnInput(2);
+        plan.step();
+        QVERIFY(plan.finished());
+        QCOMPARE(findingsOf(plan.checks()[2]),
+                 QStringList{"port lost after mode 2: read data: Port /dev/ttyS0 was lost (the device hung up)"});
+        QCOMPARE(plan.checks()[2].state, CheckState::Error);
+        QCOMPARE(plan.errorReason(), BoardTest::ErrorReason::PortLost);
+    }
+
     void progressOnlyGrows()
     {
         Bench bench;
@@ -514,6 +531,46 @@ private slots:
         QCOMPARE(json["verdict"].toString(), "interrupted");
         QCOMPARE(json["checks"].toArray()[1].toObject()["status"].toString(), "interrupted");
         QCOMPARE(json["checks"].toArray()[4].toObject()["summary"].toString(), "scene 0");
+    }
+
+    // A read-back that ends early: every channel it left out is named and
+    // counted, and nothing past its end is read.
+    void aShortReadBackNamesEveryChannelMissing()
+    {
+        Bench bench;
+        int readData = 0;
+        bench.board.bytesSent = [&](const Bytes &frame) {
+            // The channel memory check's second read data, pattern 1's: its start code and 499 channels.
+            return frame == Bytes{4} && ++readData == 5 ? 500 : -1;
+        };
+        BoardTest::Plan plan = bench.plan();
+        runToEnd(plan);
+        QStringList expected;
+        for (int channel = 500; channel <= 512; ++channel)
+            expected << QStringLiteral("channel %1: missing from the answer").arg(channel);
+        expected << "read data after pattern 1: 500 bytes, expected 513";
+        const BoardTest::Check &memory = checkNamed(plan, "channel memory");
+        QCOMPARE(findingsOf(memory), expected);
+        QCOMPARE(memory.summary, QStringLiteral("13 of 512 channels wrong"));
+        QCOMPARE(checkNamed(plan, "restore").state, CheckState::Passed);
+    }
+
+    void theAnswerDelaysMedianAndMax_data()
+    {
+        QTest::addColumn<QList<double>>("delays");
+        QTest::addColumn<QJsonObject>("summary");
+        QTest::newRow("none timed") << QList<double>{} << QJsonObject{{"median", QJsonValue()}, {"max", QJsonValue()}};
+        QTest::newRow("one") << QList<double>{2.5} << QJsonObject{{"median", 2.5}, {"max", 2.5}};
+        QTest::newRow("an odd count") << QList<double>{5, 1, 3} << QJsonObject{{"median", 3}, {"max", 5}};
+        QTest::newRow("an even count: the mean of the middle two")
+            << QList<double>{4, 1, 3, 2} << QJsonObject{{"median", 2.5}, {"max", 4}};
+        QTest::newRow("to three decimals") << QList<double>{0.12345, 0.5} << QJsonObject{{"median", 0.312}, {"max", 0.5}};
+    }
+    void theAnswerDelaysMedianAndMax()
+    {
+        QFETCH(QList<double>, delays);
+        QFETCH(QJsonObject, summary);
+        QCOMPARE(BoardTest::answerDelaySummary({delays.begin(), delays.end()}), summary);
     }
 
     void theReportsSayTheSame()

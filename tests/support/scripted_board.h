@@ -31,6 +31,8 @@ struct ScriptedBoard {
         std::chrono::milliseconds after{0};
     };
     std::function<Extra(const Bytes &frame)> extraFor = [](const Bytes &) { return Extra{}; };
+    // How many bytes of its answer to a frame the board sends; -1: all.
+    std::function<int(const Bytes &frame)> bytesSent = [](const Bytes &) { return -1; };
 
 private:
     void take(std::uint8_t c)
@@ -47,6 +49,8 @@ private:
         const Bytes answer = state.answer(frame_, what);
         if (!silentFor(frame_)) {
             QByteArray reply(reinterpret_cast<const char *>(answer.data()), static_cast<qsizetype>(answer.size()));
+            if (const int sent = bytesSent(frame_); sent >= 0)
+                reply.truncate(sent);
             const Extra extra = extraFor(frame_);
             if (extra.after.count() == 0)
                 reply += extra.bytes;
