@@ -4,6 +4,7 @@
 // a LinkError.
 
 #include "board_process.h"
+#include "raw_exchange.h"
 #include "bytes.h"
 #include "link/link_error.h"
 #include "link/qt_serial_port.h"
@@ -19,23 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// One exchange the way the program makes it; returns what came back.
-QByteArray exchange(PortObject &port, const QByteArray &frame, int expected)
-{
-    ByteBuffer<5> sendbuf{};
-    for (int i = 0; i < frame.size(); ++i)
-        sendbuf[i] = static_cast<unsigned char>(frame[i]);
-    ByteBuffer<2001> recbuf{};
-    ByteCount n = static_cast<ByteCount>(expected);
-    int dropped = 0;
-    DMX::sendbytes(sendbuf, static_cast<ByteCount>(frame.size()), port);
-    DMX::getbytes(recbuf, n, port, dropped);
-    QByteArray reply;
-    for (int i = 0; i < n; ++i)
-        reply.append(char(recbuf[i]));
-    return reply;
-}
 
 // A read-data answer for 512 channels: start code 0, every channel 0 but
 // those given.
@@ -97,7 +81,7 @@ private slots:
             {bytesOf({4}), 257, readData.left(257)},
         };
         for (const auto &e : exchanges)
-            QCOMPARE(exchange(port, e.frame, e.expected), e.reply);
+            QCOMPARE(rawExchange(port, e.frame, e.expected), e.reply);
 
         QVERIFY(board.waitForLines("frame", 7));
         for (const QString &frame : board.lines("frame"))
@@ -169,7 +153,7 @@ private slots:
         QtSerialPort port;
         DMX::openport(CommPort(board.device()), 1, port);
         for (qsizetype i = 0; i < frames.size(); ++i)
-            QCOMPARE(exchange(port, frames[i], static_cast<int>(replies[i].size())), replies[i]);
+            QCOMPARE(rawExchange(port, frames[i], static_cast<int>(replies[i].size())), replies[i]);
     }
 
     // Line faults aimed at one command's frames, or beginning after some
@@ -233,7 +217,7 @@ private slots:
         QtSerialPort port;
         DMX::openport(CommPort(board.device()), 1, port);
         for (qsizetype i = 0; i < frames.size(); ++i)
-            QCOMPARE(exchange(port, frames[i], expected[i]), replies[i]);
+            QCOMPARE(rawExchange(port, frames[i], expected[i]), replies[i]);
         // Every frame was taken in, also those left unanswered.
         QVERIFY(board.waitForLines("frame", static_cast<int>(frames.size())));
         QCOMPARE(board.lines("frame").size(), frames.size());
@@ -248,7 +232,7 @@ private slots:
         DMX::openport(CommPort(board.device()), 1, port);
         QVERIFY(port.portOpen());
         QVERIFY(!port.lowLatency());
-        QCOMPARE(exchange(port, bytesOf({6}), 2), bytesOf({0, 2}));
+        QCOMPARE(rawExchange(port, bytesOf({6}), 2), bytesOf({0, 2}));
     }
 
     void aSilentExchangeLastsThePauseAndTheWindowAndNoMore()
@@ -257,7 +241,7 @@ private slots:
         QtSerialPort port;
         DMX::openport(CommPort(board.device()), 1, port);
         const auto start = std::chrono::steady_clock::now();
-        QCOMPARE(exchange(port, bytesOf({5}), 1), QByteArray());
+        QCOMPARE(rawExchange(port, bytesOf({5}), 1), QByteArray());
         const auto took = std::chrono::steady_clock::now() - start;
         // 50 ms after the frame, then one second of waiting for the answer.
         using namespace std::chrono_literals;
@@ -282,7 +266,7 @@ private slots:
         QtSerialPort port;
         DMX::openport(CommPort(board.device()), 0, port);
         const auto start = std::chrono::steady_clock::now();
-        QCOMPARE(exchange(port, frame, static_cast<int>(reply.size())), reply);
+        QCOMPARE(rawExchange(port, frame, static_cast<int>(reply.size())), reply);
         const auto took = std::chrono::steady_clock::now() - start;
         using namespace std::chrono_literals;
         QVERIFY2(took >= 100ms && took < 400ms, qPrintable(QString::number(took / 1ms)));
@@ -377,9 +361,9 @@ private slots:
             BoardProcess board({"--link", link, "--fast", "--hangup-after", "1"});
             QVERIFY(board.started());
             DMX::openport(CommPort(link), 1, port);
-            QCOMPARE(exchange(port, bytesOf({5}), 1), bytesOf({0}));
+            QCOMPARE(rawExchange(port, bytesOf({5}), 1), bytesOf({0}));
             try {
-                exchange(port, bytesOf({4}), 513);
+                rawExchange(port, bytesOf({4}), 513);
                 QFAIL("the hang-up went unnoticed");
             } catch (const LinkError &error) {
                 QCOMPARE(error.kind(), LinkError::Kind::DeviceLost);
@@ -392,7 +376,7 @@ private slots:
         QVERIFY(again.started());
         DMX::openport(CommPort(link), 1, port);
         QVERIFY(port.portOpen());
-        QCOMPARE(exchange(port, bytesOf({6}), 2), bytesOf({0, 2}));
+        QCOMPARE(rawExchange(port, bytesOf({6}), 2), bytesOf({0, 2}));
     }
 };
 

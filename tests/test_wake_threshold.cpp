@@ -3,6 +3,7 @@
 // reads take bytes, and back at 0 (wake at every byte) however the wait ends.
 
 #include "board_process.h"
+#include "raw_exchange.h"
 #include "bytes.h"
 #include "link/qt_serial_port.h"
 #include "link/serial_link.h"
@@ -60,19 +61,6 @@ void lowerAndLook(int)
     wakeCountAfterHandler = observedLine->wakeCount();
 }
 
-// Sends a frame and collects its answer; returns how many bytes came.
-int exchange(PortObject &port, const QByteArray &frame, int expected)
-{
-    ByteBuffer<5> sendbuf{};
-    for (int i = 0; i < frame.size(); ++i)
-        sendbuf[i] = static_cast<unsigned char>(frame[i]);
-    ByteBuffer<2001> recbuf{};
-    ByteCount n = static_cast<ByteCount>(expected);
-    int dropped = 0;
-    DMX::sendbytes(sendbuf, static_cast<ByteCount>(frame.size()), port);
-    DMX::getbytes(recbuf, n, port, dropped);
-    return n;
-}
 
 } // namespace
 
@@ -106,9 +94,9 @@ private slots:
         QtSerialPort port;
         DMX::openport(CommPort(process.device()), 0, port);
         QCOMPARE(line.wakeCount(), 0);
-        QCOMPARE(exchange(port, bytesOf({4}), 513), received);
+        QCOMPARE(int(rawExchange(port, bytesOf({4}), 513).size()), received);
         QCOMPARE(line.wakeCount(), 0);
-        QCOMPARE(exchange(port, bytesOf({6}), 2), 2);
+        QCOMPARE(int(rawExchange(port, bytesOf({6}), 2).size()), 2);
         QCOMPARE(line.wakeCount(), 0);
     }
 
@@ -150,7 +138,7 @@ private slots:
             std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the answer's wait is on by then
             ::pthread_kill(waiting, SIGUSR1);
         });
-        const int received = exchange(port, bytesOf({4}), 513);
+        const int received = int(rawExchange(port, bytesOf({4}), 513).size());
         signaller.join();
         ::sigaction(SIGUSR1, &before, nullptr);
         observedLine = nullptr;
