@@ -9,12 +9,14 @@
 #include "link/commands.h"
 #include "link/qt_serial_port.h"
 #include "link/record_text.h"
+#include "link/run_identity.h"
 #include "link/serial_link.h"
 #include "link/growing_file.h"
 #include "link/output_paths.h"
 #include "link/whole_file.h"
 
 #include <QDateTime>
+#include <QDir>
 
 #include <algorithm>
 
@@ -143,10 +145,24 @@ bool outputsWritable(const BoardTestRequest &request)
     return true;
 }
 
+// The files a report folder stands for, where they were not named one by one.
+BoardTestRequest withReportDir(BoardTestRequest request, const QDateTime &started, const QString &device)
+{
+    if (request.reportDir.isEmpty())
+        return request;
+    const QString stem = QDir(request.reportDir).filePath(reportFileStem(started, request.serial, device));
+    for (auto [file, suffix] : {std::pair{&request.report, ".json"}, {&request.junit, ".xml"}, {&request.log, ".log"}})
+        if (file->isEmpty())
+            *file = stem + QLatin1String(suffix);
+    return request;
+}
+
 } // namespace
 
-int runBoardTest(const CommPort &commport, std::int16_t speed, const BoardTestRequest &request, ScriptOutput &out)
+int runBoardTest(const CommPort &commport, std::int16_t speed, const BoardTestRequest &asked, ScriptOutput &out)
 {
+    const QDateTime started = QDateTime::currentDateTime();
+    const BoardTestRequest request = withReportDir(asked, started, commport.devicePath());
     if (!outputsWritable(request))
         return ExitStatus::outputFailed;
     LogFileSink log(request.log);
@@ -156,8 +172,15 @@ int runBoardTest(const CommPort &commport, std::int16_t speed, const BoardTestRe
     }
     QtSerialPort port;
     const int baud = speed == 1 ? 19200 : 9600;
-    const BoardTest::RunFacts facts{QStringLiteral("q417-cmd"), QStringLiteral(Q417_VERSION), commport.devicePath(),
-                                    baud, QDateTime::currentDateTime()};
+    const BoardTest::RunFacts facts{.tool = QStringLiteral("q417-cmd"),
+                                    .version = QStringLiteral(Q417_VERSION),
+                                    .port = commport.devicePath(),
+                                    .baud = baud,
+                                    .started = started,
+                                    .serial = request.serial,
+                                    .operatorName = request.operatorName,
+                                    .station = stationName(),
+                                    .stablePort = stablePortName(commport.devicePath())};
     Commands::Session session;
     BoardTest::Plan plan(
         BoardTest::Options{request.quick, request.keep, baud},

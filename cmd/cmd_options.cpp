@@ -2,6 +2,7 @@
 
 #include "link/entry_number.h"
 #include "link/output_paths.h"
+#include "link/run_identity.h"
 
 #include <optional>
 
@@ -50,7 +51,8 @@ QString usageText()
     return QStringLiteral(
                "Usage: q417-cmd --port PORT [--speed 0|1] [--channels 512|256|128] [--timing] COMMAND [ARGS]...\n"
                "       q417-cmd --port PORT [--speed 0|1] test [--quick] [--keep] [--report FILE.json]\n"
-               "                [--junit FILE.xml] [--log FILE]\n"
+               "                [--junit FILE.xml] [--log FILE] [--report-dir DIR] [--serial TEXT]\n"
+               "                [--operator NAME]\n"
                "\n"
                "Runs commands on a Q-417 DMX interface board over its serial line, one exchange each, in\n"
                "the order given, and prints the records the test window's traffic log would show, then\n"
@@ -79,6 +81,11 @@ QString usageText()
                          "  --report FILE         a JSON report of the run\n"
                          "  --junit FILE          a JUnit XML report, one test case per check\n"
                          "  --log FILE            the exchanges' records, as the traffic log shows them\n"
+                         "  --report-dir DIR      each of the three not named above in DIR, as\n"
+                         "                        STARTED-SERIAL.json, .xml and .log (STARTED in UTC,\n"
+                         "                        20261215T093000Z; the port's name when no serial is given)\n"
+                         "  --serial TEXT         the board's serial number, kept in every report\n"
+                         "  --operator NAME       who tested it, kept in every report\n"
                          "Every file is checked before anything is sent; the log is written as the test goes.\n"
                          "Ctrl+C, SIGTERM, SIGHUP or standard output closed by its reader stops the test (the\n"
                          "restore still runs); a second one leaves out the restore, a third ends at once.\n"
@@ -138,6 +145,22 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
         } else if (word == u"--quick" || word == u"--keep") {
             (word == u"--quick" ? test.quick : test.keep) = true;
             testOptions << word;
+        } else if (is("--serial") || is("--operator")) {
+            const QString name = word.section(u'=', 0, 0);
+            const auto given = value(name);
+            const IdentityText cleaned = cleanIdentity(given.value_or(QString()), name);
+            if (!given || cleaned.text.isEmpty())
+                return UsageError{QStringLiteral("%1 needs a text").arg(name)};
+            if (cleaned.refusal)
+                return UsageError{*cleaned.refusal};
+            (name == u"--serial" ? test.serial : test.operatorName) = cleaned.text;
+            testOptions << name;
+        } else if (is("--report-dir")) {
+            const auto folder = value(QStringLiteral("--report-dir"));
+            if (!folder || folder->isEmpty())
+                return UsageError{QStringLiteral("--report-dir needs a folder")};
+            test.reportDir = *folder;
+            testOptions << QStringLiteral("--report-dir");
         } else if (is("--report") || is("--junit") || is("--log")) {
             const QString name = word.section(u'=', 0, 0);
             const auto file = value(name);

@@ -29,6 +29,9 @@ struct BoardTestRequest {
     QString report; // JSON
     QString junit;  // JUnit XML
     QString log;    // the exchanges' records
+    QString reportDir; // where each of the three not named goes, under a name of its run's own
+    QString serial;    // the board's
+    QString operatorName;
 };
 
 struct CmdOptions {

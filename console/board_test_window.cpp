@@ -1,15 +1,18 @@
 #include "console/board_test_window.h"
 
 #include "link/output_paths.h"
+#include "link/run_identity.h"
 #include "link/whole_file.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -61,6 +64,13 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     progress_->setAccessibleName(QStringLiteral("Progress"));
     progress_->setRange(0, 100);
     progress_->setValue(0);
+    // A barcode scanner types the serial and ends it with Enter, which starts the test.
+    serial_ = new QLineEdit(this);
+    serial_->setObjectName(QStringLiteral("BoardTestSerial"));
+    serial_->setAccessibleName(QStringLiteral("Serial number"));
+    operator_ = new QLineEdit(this);
+    operator_->setObjectName(QStringLiteral("BoardTestOperator"));
+    operator_->setAccessibleName(QStringLiteral("Operator"));
     quick_ = new QCheckBox(QStringLiteral("&Quick"), this);
     quick_->setObjectName(QStringLiteral("BoardTestQuick"));
     keep_ = new QCheckBox(QStringLiteral("&Leave the test values"), this);
@@ -81,6 +91,9 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     for (QPushButton *button : {start_, stop_, save_})
         button->setAutoDefault(false);
 
+    auto *identity = new QFormLayout;
+    identity->addRow(QStringLiteral("Serial &number:"), serial_);
+    identity->addRow(QStringLiteral("&Operator:"), operator_);
     auto *options = new QHBoxLayout;
     options->addWidget(quick_);
     options->addWidget(keep_);
@@ -91,6 +104,7 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     buttons->addStretch();
     buttons->addWidget(save_);
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(identity);
     layout->addWidget(checks_);
     layout->addWidget(progress_);
     layout->addLayout(options);
@@ -98,6 +112,7 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     layout->addWidget(verdict_);
 
     connect(start_, &QPushButton::clicked, this, &BoardTestWindow::start);
+    connect(serial_, &QLineEdit::returnPressed, this, &BoardTestWindow::start);
     connect(stop_, &QPushButton::clicked, this, &BoardTestWindow::stop);
     connect(save_, &QPushButton::clicked, this, &BoardTestWindow::saveReport);
 
@@ -116,8 +131,16 @@ void BoardTestWindow::start()
         verdict_->setText(QStringLiteral("Press open first"));
         return;
     }
+    const IdentityText serial = cleanIdentity(serial_->text(), QStringLiteral("Serial number"));
+    const IdentityText operatorName = cleanIdentity(operator_->text(), QStringLiteral("Operator"));
+    if (serial.refusal || operatorName.refusal) {
+        verdict_->setText(serial.refusal.value_or(operatorName.refusal.value_or(QString())));
+        return;
+    }
     facts_ = lent_.facts();
     facts_.started = QDateTime::currentDateTime();
+    facts_.serial = serial.text;
+    facts_.operatorName = operatorName.text;
     plan_ = std::make_unique<BoardTest::Plan>(
         BoardTest::Options{quick_->isChecked(), keep_->isChecked(), facts_.baud}, lent_.run, lent_.collectRest);
     plan_->whenCheckEnded = [this](const BoardTest::Check &) { showChecks(); };
@@ -127,7 +150,7 @@ void BoardTestWindow::start()
         showChecks();
         showProgress();
     });
-    for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_})
+    for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_, serial_, operator_})
         w->setEnabled(false);
     stop_->setEnabled(true);
     verdict_->setText(QStringLiteral("board test: running"));
@@ -159,7 +182,7 @@ void BoardTestWindow::finish()
 {
     running_ = false;
     lent_.releaseControls();
-    for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_})
+    for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_, serial_, operator_})
         w->setEnabled(true);
     stop_->setEnabled(false);
     showChecks();

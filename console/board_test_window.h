@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
@@ -70,6 +71,8 @@ private:
 
     QListWidget *checks_ = nullptr;
     QProgressBar *progress_ = nullptr;
+    QLineEdit *serial_ = nullptr;
+    QLineEdit *operator_ = nullptr;
     QCheckBox *quick_ = nullptr;
     QCheckBox *keep_ = nullptr;
     QPushButton *start_ = nullptr;

@@ -8,6 +8,7 @@
 #include "console/traffic_log.h"
 #include "link/commands.h"
 #include "link/link_error.h"
+#include "link/run_identity.h"
 #include "link/serial_link.h"
 
 #include <QAction>
@@ -330,8 +331,15 @@ void Main::showBoardTest()
             .holdControls = [this](std::function<void()> inEachPause) { holdForBoardTest(std::move(inEachPause)); },
             .releaseControls = [this] { releaseFromBoardTest(); },
             .facts = [this] {
-                return BoardTest::RunFacts{QStringLiteral("q417-test"), QStringLiteral(Q417_VERSION),
-                                           commport.devicePath(), speed == 1 ? 19200 : 9600, {}};
+                return BoardTest::RunFacts{.tool = QStringLiteral("q417-test"),
+                                           .version = QStringLiteral(Q417_VERSION),
+                                           .port = commport.devicePath(),
+                                           .baud = speed == 1 ? 19200 : 9600,
+                                           .started = {}, // as the test starts
+                                           .serial = {},
+                                           .operatorName = {},
+                                           .station = stationName(),
+                                           .stablePort = stablePortName(commport.devicePath())};
             },
         };
         boardTest_ = std::make_unique<BoardTestWindow>(std::move(lent), dialogs_, this);

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSysInfo>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -107,6 +106,10 @@ QByteArray jsonReport(const Plan &plan, const RunFacts &facts)
         {QStringLiteral("tool"), facts.tool},
         {QStringLiteral("version"), facts.version},
         {QStringLiteral("port"), facts.port},
+        {QStringLiteral("port_stable"), facts.stablePort ? QJsonValue(*facts.stablePort) : QJsonValue()},
+        {QStringLiteral("serial"), facts.serial},
+        {QStringLiteral("operator"), facts.operatorName},
+        {QStringLiteral("station"), facts.station},
         {QStringLiteral("baud"), facts.baud},
         {QStringLiteral("started"), isoWithZone(facts.started)},
         {QStringLiteral("seconds"), rounded(plan.seconds(), 3)},
@@ -146,7 +149,7 @@ QByteArray junitReport(const Plan &plan, const RunFacts &facts)
     out.writeAttribute(QStringLiteral("skipped"), QString::number(skipped));
     out.writeAttribute(QStringLiteral("time"), QString::number(plan.seconds(), 'f', 3));
     out.writeAttribute(QStringLiteral("timestamp"), isoWithZone(facts.started));
-    out.writeAttribute(QStringLiteral("hostname"), QSysInfo::machineHostName());
+    out.writeAttribute(QStringLiteral("hostname"), facts.station);
     out.writeStartElement(QStringLiteral("properties"));
     const auto property = [&](const QString &name, const QString &value) {
         out.writeEmptyElement(QStringLiteral("property"));
@@ -156,7 +159,11 @@ QByteArray junitReport(const Plan &plan, const RunFacts &facts)
     const auto yesNo = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
     property(QStringLiteral("tool"), facts.tool);
     property(QStringLiteral("version"), facts.version);
+    property(QStringLiteral("serial"), facts.serial);
+    property(QStringLiteral("operator"), facts.operatorName);
     property(QStringLiteral("port"), facts.port);
+    if (facts.stablePort)
+        property(QStringLiteral("port stable"), *facts.stablePort);
     property(QStringLiteral("baud"), QString::number(facts.baud));
     property(QStringLiteral("quick"), yesNo(plan.options().quick));
     property(QStringLiteral("keep"), yesNo(plan.options().keep));

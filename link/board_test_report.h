@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 #include <vector>
 
 namespace BoardTest {
@@ -17,9 +19,13 @@ namespace BoardTest {
 struct RunFacts {
     QString tool;     // "q417-cmd", "q417-test"
     QString version;
-    QString port;     // the device path
+    QString port;     // the device path, as given
     int baud = 9600;
     QDateTime started;
+    QString serial;   // the board's, as scanned or typed; may be empty
+    QString operatorName;
+    QString station;  // the host name
+    std::optional<QString> stablePort; // /dev/serial/by-id/…, where the system has one
 };
 
 // How long the board took to answer, as the JSON says it: the median (of an

@@ -17,10 +17,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -110,11 +112,15 @@ struct TestBench {
     TrafficLog &log() { return *bench.window.findChild<TrafficLog *>(QStringLiteral("Text5")); }
     QPushButton &mainButton(const QString &name) { return *bench.window.findChild<QPushButton *>(name); }
 
-    // Starts the test and runs the event loop until it has ended, calling
-    // `between` as often as the loop gets round to it meanwhile.
-    bool run(const std::function<void()> &between = {})
+    // Starts the test (with Start, or as `begin` does) and runs the event
+    // loop until it has ended, calling `between` as often as the loop gets
+    // round to it meanwhile.
+    bool run(const std::function<void()> &between = {}, const std::function<void()> &begin = {})
     {
-        part(*test, "BoardTestStart").click();
+        if (begin)
+            begin();
+        else
+            part(*test, "BoardTestStart").click();
         QEventLoop loop;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
@@ -613,6 +619,45 @@ private slots:
         QCOMPARE(said, "Cannot save the report to " + unwritable + ": the folder " + dir.filePath("no such folder")
                            + " does not exist");
         QVERIFY(!QFile::exists(unwritable));
+    }
+
+    // A scanner types the serial and ends it with Enter, which starts the
+    // test; the report says which board, who tested it and where.
+    void aScannedSerialStartsTheTestAndIsReported()
+    {
+        TestBench t;
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        auto &serial = part<QLineEdit>(*t.test, "BoardTestSerial");
+        auto &operatorName = part<QLineEdit>(*t.test, "BoardTestOperator");
+        QTest::keyClicks(&operatorName, "Ann Smith");
+        QVERIFY(t.run({}, [&] {
+            QTest::keyClicks(&serial, "  SN-0042");
+            QTest::keyClick(&serial, Qt::Key_Return);
+            QVERIFY(t.test->running());
+        }));
+        QVERIFY2(verdictOf(*t.test).startsWith("board test: passed, 5 of 5 checks in "), qPrintable(verdictOf(*t.test)));
+        QTemporaryDir dir;
+        const QString json = dir.filePath("report.json");
+        t.bench.dialogs.files << json;
+        part(*t.test, "BoardTestSave").click();
+        QFile file(json);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(report["serial"].toString(), QStringLiteral("SN-0042"));
+        QCOMPARE(report["operator"].toString(), QStringLiteral("Ann Smith"));
+        QCOMPARE(report["station"].toString(), QSysInfo::machineHostName());
+    }
+
+    void aSerialTooLongStartsNothing()
+    {
+        TestBench t;
+        const qsizetype logged = t.logged.size();
+        auto &serial = part<QLineEdit>(*t.test, "BoardTestSerial");
+        QTest::keyClicks(&serial, QString(65, '7'));
+        QTest::keyClick(&serial, Qt::Key_Return);
+        QVERIFY(!t.test->running());
+        QCOMPARE(verdictOf(*t.test), QStringLiteral("Serial number is longer than 64 characters (65)"));
+        QCOMPARE(t.logged.size(), logged); // nothing went out
     }
 
     void aStuckBitIsNamedInTheList()

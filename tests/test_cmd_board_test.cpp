@@ -528,6 +528,17 @@ private slots:
             << "q417-cmd: {DIR}/out is named for two outputs" + help;
         QTest::newRow("--timing with test")
             << QStringList{"--timing", "test"} << "q417-cmd: --timing does not go with test" + help;
+        QTest::newRow("a serial of 65 characters")
+            << QStringList{"test", "--serial", QString(65, '7')}
+            << "q417-cmd: --serial is longer than 64 characters (65)" + help;
+        QTest::newRow("a serial with a control character")
+            << QStringList{"test", "--serial", "SN\x1b[2J"} << "q417-cmd: --serial holds a control character" + help;
+        QTest::newRow("an empty operator") << QStringList{"test", "--operator", " "}
+                                           << "q417-cmd: --operator needs a text" + help;
+        QTest::newRow("--serial without test") << QStringList{"read-scene", "--serial", "SN-1"}
+                                               << "q417-cmd: --serial goes with the test command only" + help;
+        QTest::newRow("--report-dir without a folder")
+            << QStringList{"test", "--report-dir"} << "q417-cmd: --report-dir needs a folder" + help;
     }
     void usageErrorsSendNothing()
     {

@@ -17,6 +17,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
+#include <QSysInfo>
 #include <QXmlStreamReader>
 
 #include <csignal>
@@ -216,6 +218,50 @@ private slots:
             QVERIFY(simulated.waitForLines("frame", frames));
             QCOMPARE(int(simulated.lines("frame").size()), frames);
         }
+    }
+
+    // A report folder keeps each run under a name of its own: when it
+    // started, in UTC, and which board; every report says which board, who
+    // tested it and where.
+    void aReportFolderKeepsEveryRunUnderItsOwnName()
+    {
+        BoardProcess board({"--fast"});
+        QVERIFY(board.started());
+        QTemporaryDir dir;
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        const ProgramRun run = runCmd(atSpeed1(board.device(), {"test", "--quick", "--serial", " SN-0042 ", "--operator",
+                                                                "Ann Smith", "--report-dir", dir.path()}));
+        const QDateTime after = QDateTime::currentDateTimeUtc();
+        QCOMPARE(run.status, 0);
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 3);
+        const auto named = QRegularExpression("^(\\d{8}T\\d{6}Z)-SN-0042\\.json$").match(files.value(0));
+        QVERIFY2(named.hasMatch(), qPrintable(files.join(' ')));
+        const QString stem = files[0].chopped(5);
+        QCOMPARE(files, (QStringList{stem + ".json", stem + ".log", stem + ".xml"}));
+        QDateTime started = QDateTime::fromString(named.captured(1), "yyyyMMdd'T'HHmmss'Z'");
+        started.setTimeZone(QTimeZone::utc());
+        QVERIFY2(started >= before && started <= after, qPrintable(named.captured(1)));
+
+        const QJsonObject report = QJsonDocument::fromJson(fileBytes(dir.filePath(stem + ".json"))).object();
+        QCOMPARE(report["serial"].toString(), "SN-0042");
+        QCOMPARE(report["operator"].toString(), "Ann Smith");
+        QCOMPARE(report["station"].toString(), QSysInfo::machineHostName());
+        QCOMPARE(report["port"].toString(), board.device());
+        QVERIFY(report["port_stable"].isNull()); // a pseudo-terminal has no /dev/serial/by-id name
+        QCOMPARE(report["version"].toString(), Q417_PROJECT_VERSION);
+        const QString junit = QString::fromUtf8(fileBytes(dir.filePath(stem + ".xml")));
+        QVERIFY2(junit.contains(QStringLiteral(R"(hostname="%1")").arg(QSysInfo::machineHostName())), qPrintable(junit));
+        QVERIFY2(junit.contains(R"(<property name="serial" value="SN-0042"/>)"), qPrintable(junit));
+        QVERIFY2(junit.contains(R"(<property name="operator" value="Ann Smith"/>)"), qPrintable(junit));
+        QVERIFY(fileBytes(dir.filePath(stem + ".log")).startsWith("Send 1 bytes\n6 \n"));
+
+        // A folder that is not there: said before the first frame.
+        const int framesBefore = int(board.lines("frame").size());
+        const ProgramRun missing = runCmd(atSpeed1(board.device(), {"test", "--quick", "--report-dir", dir.filePath("none")}));
+        QCOMPARE(missing.status, 74);
+        QVERIFY2(missing.err.contains("nothing was sent"), qPrintable(missing.err));
+        QCOMPARE(int(board.lines("frame").size()), framesBefore);
     }
 
     // Three requests, of any kind: the third ends the program by its signal's
