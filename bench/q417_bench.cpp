@@ -92,7 +92,8 @@ std::map<QString, Timed> ours;
 double wireFloorMs(int replyBytes, int baud) { return std::max(50.0, replyBytes * 11.0 * 1000 / baud); }
 
 // The time of each press and its overhead over the floor.
-void addExchangeRows(const QString &name, int baud, double floorMs, const Timed &t)
+void addExchangeRows(const QString &name, int baud, double floorMs, const Timed &t,
+                     const QString &target = QStringLiteral("<= 1 ms median"))
 {
     std::vector<double> overhead;
     for (double w : t.wallMs)
@@ -100,7 +101,7 @@ void addExchangeRows(const QString &name, int baud, double floorMs, const Timed 
     const Stats o = statsOf(overhead);
     const QString detail = QStringLiteral("%1 @%2 (floor %3 ms)").arg(name).arg(baud).arg(floorMs, 0, 'f', 1);
     add("exchange time", detail, statsOf(t.wallMs), "ms");
-    add("  overhead", detail, o, "ms", "<= 1 ms median", o.median <= 1);
+    add("  overhead", detail, o, "ms", target, o.median <= 1);
 }
 
 // The log as it is after some minutes of use: records above, the view at
@@ -199,6 +200,46 @@ void answerInOneGo()
     bench.window.Command1_Click();
     addExchangeRows(QStringLiteral("read data 512, rest 100 ms late"), 9600, 100,
                     press(bench, Commands::ReadData, runs));
+}
+
+// When the last packet of a `bytes` answer leaves a USB serial adapter whose
+// latency timer is `latencyMs`, the bytes gathering at the line's pace, as
+// q417-board --usb-latency sends it: a packet leaves with its 62nd byte, or
+// when the timer its first byte started runs out.
+double lastPacketMs(int bytes, int baud, int latencyMs)
+{
+    constexpr int packetBytes = 62;
+    const double perByte = 11.0 * 1000 / baud;
+    const auto gathered = [perByte](int i) { return perByte * (i + 1); };
+    double leaves = 0;
+    for (int first = 0; first < bytes;) {
+        const double timerEnds = gathered(first) + latencyMs;
+        int end = first + 1;
+        while (end < bytes && end - first < packetBytes && gathered(end) <= timerEnds)
+            ++end;
+        leaves = end - first == packetBytes ? gathered(end - 1) : timerEnds;
+        first = end;
+    }
+    return leaves;
+}
+
+// A board behind a USB serial adapter: read data's 513 bytes come in packets,
+// the last one when the adapter's latency timer runs out. The floor is that
+// packet's arrival (or the pause, if later).
+void usbAdapter()
+{
+    std::printf("Read data through a USB adapter's packets (%d runs each)\n", runs);
+    for (const int latencyMs : {1, 16})
+        for (const int speed : {0, 1}) {
+            const int baud = speed == 1 ? 19200 : 9600;
+            BoardWindow bench(static_cast<std::int16_t>(speed), {"--usb-latency", QString::number(latencyMs)});
+            bench.window.show();
+            giveHistory(bench);
+            bench.window.Command1_Click();
+            addExchangeRows(QStringLiteral("read data 512, USB latency %1 ms").arg(latencyMs), baud,
+                            std::max(50.0, lastPacketMs(513, baud, latencyMs)), press(bench, Commands::ReadData, runs),
+                            QStringLiteral("ends <= 1 ms after the last packet (median)"));
+        }
 }
 
 // q417-cmd doing the same exchanges from a script, timed by its own --timing
@@ -454,6 +495,7 @@ int main(int argc, char *argv[])
         only << QStringLiteral("exchanges");
     const std::pair<const char *, void (*)()> sections[] = {
         {"exchanges", exchangeTimes}, {"view", readDataWithTheViewOpen}, {"one-go", answerInOneGo},
+        {"usb", usbAdapter},
         {"script", scriptOverhead},   {"log", logCost},
         {"board-test-quick", [] { boardTests(true); }},               {"board-test-full", [] { boardTests(false); }},
         {"memory", memory},           {"peer", peer},

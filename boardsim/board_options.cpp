@@ -21,6 +21,12 @@ const char *const usage =
     "  --answer-gap MS     send the first byte of an answer at once and the rest\n"
     "                      MS milliseconds later in one write, as a board that no\n"
     "                      UART paces\n"
+    "  --usb-latency MS    answer as a board behind a USB serial adapter (1-255): the\n"
+    "                      bytes gather at the line's pace and reach the line in\n"
+    "                      packets of 62; one goes out when 62 have gathered, or MS\n"
+    "                      milliseconds after its first byte gathered, whichever\n"
+    "                      comes first (the adapter's latency timer); each answer's\n"
+    "                      packet sizes are reported on a line \"packets\"\n"
     "faults:\n"
     "  --no-reply          never answer\n"
     "  --short-reply       leave out the last byte of every answer\n"
@@ -56,15 +62,19 @@ const char *const usage =
     "or the link cannot be made, 64 for a usage error or a --link PATH that is there\n"
     "and is not a symbolic link (it is left as it is).\n";
 
-// The options that take a whole number, and the least each accepts.
+constexpr long mostCount = 10'000'000;
+
+// The options that take a whole number, and the least and most each accepts.
 struct CountOption {
     const char *name;
     int BoardOptions::*field;
     long least;
+    long most = mostCount;
 };
 
 constexpr CountOption countOptions[] = {
-    {"--answer-gap", &BoardOptions::answerGapMs, 1},   {"--extra-bytes", &BoardOptions::extraBytes, 0},
+    {"--answer-gap", &BoardOptions::answerGapMs, 1},   {"--usb-latency", &BoardOptions::usbLatencyMs, 1, 255},
+    {"--extra-bytes", &BoardOptions::extraBytes, 0},
     {"--byte-delay", &BoardOptions::byteDelayMs, 0},   {"--flood", &BoardOptions::flood, 0},
     {"--flood-after-read-scene", &BoardOptions::floodAfterReadScene, 0},
     {"--hangup-after", &BoardOptions::hangupAfter, 0}, {"--quit-after", &BoardOptions::quitAfter, 0},
@@ -72,13 +82,11 @@ constexpr CountOption countOptions[] = {
     {"--fault-frames", &BoardOptions::faultFrames, 0}, {"--fault-every", &BoardOptions::faultEvery, 1},
 };
 
-constexpr long mostCount = 10'000'000;
-
-std::optional<int> readCount(const char *text, long least)
+std::optional<int> readCount(const char *text, const CountOption &option)
 {
     char *end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < least || value > mostCount)
+    if (end == text || *end != '\0' || value < option.least || value > option.most)
         return std::nullopt;
     return static_cast<int>(value);
 }
@@ -171,10 +179,10 @@ std::variant<BoardOptions, BoardExit> parseBoardOptions(int argc, char **argv)
                 return refuse(arg + " needs " + fault->form);
             ++i;
         } else if (counted != std::end(countOptions)) {
-            const auto value = next ? readCount(next, counted->least) : std::nullopt;
+            const auto value = next ? readCount(next, *counted) : std::nullopt;
             if (!value)
                 return refuse(arg + " needs a whole number from " + std::to_string(counted->least) + " to "
-                              + std::to_string(mostCount));
+                              + std::to_string(counted->most));
             options.*counted->field = *value;
             ++i;
         } else if (arg == "-h" || arg == "--help") {
@@ -206,5 +214,7 @@ std::variant<BoardOptions, BoardExit> parseBoardOptions(int argc, char **argv)
             return refuse("unknown option " + arg);
         }
     }
+    if (options.answerGapMs > 0 && options.usbLatencyMs > 0)
+        return refuse("--answer-gap and --usb-latency are two ways to hand an answer over; give one");
     return options;
 }

@@ -11,6 +11,7 @@ struct BoardOptions {
     std::string linkPath;       // a symbolic link to the device, made at start
     bool fast = false;          // answer at once instead of at the line's pace
     int answerGapMs = 0;        // first byte of an answer at once, the rest this much later in one write
+    int usbLatencyMs = 0;       // answers in USB packets, a short one this long after its first byte (0: none)
     bool noReply = false;       // never answer
     bool shortReply = false;    // leave out the last byte of every answer
     int extraBytes = 0;         // add this many bytes to every answer

@@ -18,6 +18,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What a USB serial adapter's packet carries of the line's bytes (64, less
+// its two status bytes).
+constexpr std::size_t usbPacketBytes = 62;
+
 // A frame whose rest does not come within this time is dropped.
 constexpr auto frameGap = std::chrono::milliseconds(200);
 
@@ -157,12 +161,14 @@ private:
     bool send(const Bytes &reply, int baud, bool faulty)
     {
         const int byteDelayMs = faulty ? options_.byteDelayMs : 0;
-        if (byteDelayMs == 0 && options_.answerGapMs > 0)
-            return sendInTwo(reply);
-        if (byteDelayMs == 0 && (options_.fast || baud <= 0))
-            return line_.write(reply.data(), reply.size());
         const auto byteTime = std::chrono::nanoseconds(
             options_.fast || baud <= 0 ? 0 : 11'000'000'000LL / baud);
+        if (options_.usbLatencyMs > 0)
+            return sendInPackets(reply, byteTime + std::chrono::milliseconds(byteDelayMs));
+        if (byteDelayMs == 0 && options_.answerGapMs > 0)
+            return sendInTwo(reply);
+        if (byteDelayMs == 0 && byteTime.count() == 0)
+            return line_.write(reply.data(), reply.size());
         auto due = Clock::now();
         for (const std::uint8_t byte : reply) {
             due += byteTime + std::chrono::milliseconds(byteDelayMs);
@@ -184,6 +190,30 @@ private:
             return true;
         std::this_thread::sleep_until(restDue);
         return line_.write(reply.data() + 1, reply.size() - 1);
+    }
+
+    // As a USB serial adapter hands the line's bytes on: they gather one each
+    // `perByte`; a packet goes out when 62 have gathered, or when the latency
+    // timer, started by its first byte, runs out with fewer.
+    bool sendInPackets(const Bytes &reply, std::chrono::nanoseconds perByte)
+    {
+        const auto start = Clock::now();
+        const auto gathered = [&](std::size_t i) { return start + perByte * static_cast<long long>(i + 1); };
+        const auto latency = std::chrono::milliseconds(options_.usbLatencyMs);
+        std::string sizes;
+        bool delivered = true;
+        for (std::size_t first = 0; first < reply.size() && delivered;) {
+            const auto timerEnds = gathered(first) + latency;
+            std::size_t end = first + 1;
+            while (end < reply.size() && end - first < usbPacketBytes && gathered(end) <= timerEnds)
+                ++end;
+            std::this_thread::sleep_until(end - first == usbPacketBytes ? gathered(end - 1) : timerEnds);
+            delivered = line_.write(reply.data() + first, end - first);
+            sizes += (sizes.empty() ? "" : " ") + std::to_string(end - first);
+            first = end;
+        }
+        say("packets " + sizes);
+        return delivered;
     }
 
     const BoardOptions &options_;

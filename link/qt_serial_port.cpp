@@ -153,6 +153,7 @@ void QtSerialPort::open()
         throw failure;
     }
     held_.clear();
+    heldLoss_.reset();
     applySettings();
     lowLatency_ = requestLowLatency(port_.handle());
     if (reportIdleLoss_)
@@ -171,6 +172,7 @@ LinkError QtSerialPort::closeLost(const QString &reason)
     const QString path = device();
     idleCheck_.stop();
     held_.clear();
+    heldLoss_.reset();
     wakeThreshold_.lower();
     port_.close();
     port_.clearError();
@@ -224,8 +226,11 @@ QByteArray QtSerialPort::input()
     received += port_.readAll();
     // Qt's buffer holds what its last wait read; only when that was nothing
     // is the system asked for more.
-    if (received.isEmpty())
+    if (received.isEmpty()) {
+        if (heldLoss_)
+            lose(*heldLoss_);
         received = takeWaiting();
+    }
     return received;
 }
 
@@ -243,17 +248,20 @@ QByteArray QtSerialPort::takeWaiting()
         }
         const int systemError = errno;
         const auto reason = port_.error() == QSerialPort::TimeoutError ? std::nullopt : lossAfterFailure(systemError);
-        // Whatever arrived before the line went away still belongs to this read.
-        if (!reason || !received.isEmpty())
+        if (!reason)
             return received;
-        lose(*reason);
+        if (received.isEmpty())
+            lose(*reason);
+        // Whatever arrived before the line went away still belongs to this read.
+        heldLoss_ = reason;
+        return received;
     }
 }
 
 void QtSerialPort::waitForInput(Deadline deadline, int stillExpected)
 {
     requireOpen();
-    if (!held_.isEmpty() || port_.bytesAvailable() > 0)
+    if (!held_.isEmpty() || port_.bytesAvailable() > 0 || heldLoss_)
         return;
     // An answer paced by a UART would otherwise wake this wait at every byte.
     // The threshold stays for the answer's next waits: it changes only when
@@ -286,6 +294,8 @@ std::optional<LinkError> QtSerialPort::lostDevice()
         // gives what has come in, which waits for the next exchange.
         held_ += port_.readAll();
         held_ += takeWaiting();
+        if (heldLoss_)
+            return closeLost(*heldLoss_);
     } catch (const LinkError &loss) {
         return loss;
     }

@@ -49,6 +49,9 @@ private:
     QTimer idleCheck_;
     std::function<void(const LinkError &)> reportIdleLoss_;
     QByteArray held_; // input taken off Qt's buffer while a frame went out
+    // A loss seen by the read that also brought bytes: those go out first,
+    // the loss at the next read, without asking the line a second time.
+    std::optional<QString> heldLoss_;
     bool lowLatency_ = false;
     CommPort commPort_;
     QString settings_ = QStringLiteral("9600,n,8,1");

@@ -77,7 +77,7 @@ private slots:
             {"-display", ":99", "-geometry", "300x200", "-qwindowtitle", "bench", "--help"},
             "Usage: q417-test [Qt options]", tester);
         const QStringList board{"\n  --link PATH ",      "\n  --fast ",           "\n  --answer-gap MS ",
-                                "\n  --no-reply ",       "\n  --short-reply ",    "\n  --extra-bytes N ",
+                                "\n  --usb-latency MS ", "\n  --no-reply ",       "\n  --short-reply ",    "\n  --extra-bytes N ",
                                 "\n  --byte-delay MS ",  "\n  --flood N ", "\n  --flood-after-read-scene N",        "\n  --hangup-after N ",
                                 "\n  --quit-after N ",   "\n  --fault-frames N ", "\n  --fault-every N ",
                                 "\n  --stuck-channel N:V ", "\n  --stuck-bit N:B:L ", "\n  --alias N:M ",
@@ -135,6 +135,12 @@ private slots:
             "q417-board: --byte-delay needs a whole number from 0 to 10000000" + boardHelp);
         row("q417-board, an answer without a gap", "q417-board", {"--answer-gap", "0"},
             "q417-board: --answer-gap needs a whole number from 1 to 10000000" + boardHelp);
+        row("q417-board, a latency timer of 0 ms", "q417-board", {"--usb-latency", "0"},
+            "q417-board: --usb-latency needs a whole number from 1 to 255" + boardHelp);
+        row("q417-board, a latency timer of 256 ms", "q417-board", {"--usb-latency", "256"},
+            "q417-board: --usb-latency needs a whole number from 1 to 255" + boardHelp);
+        row("q417-board, a gap and a latency timer", "q417-board", {"--answer-gap", "5", "--usb-latency", "16"},
+            "q417-board: --answer-gap and --usb-latency are two ways to hand an answer over; give one" + boardHelp);
         row("q417-board, every 0th frame", "q417-board", {"--fault-every", "0"},
             "q417-board: --fault-every needs a whole number from 1 to 10000000" + boardHelp);
         const QString commandNeeds =

@@ -279,6 +279,48 @@ private slots:
         QCOMPARE(bench.sink.pauses, 0);
     }
 
+    // One read brings part of the answer and meets the line's end: the part
+    // is the exchange's Rec record, byte for byte, and the loss follows it.
+    void whatOneReadBringsWithTheLossIsKept_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<Arguments>("arguments");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("part");
+        QTest::addColumn<QString>("values");
+        QByteArray counting;
+        QString countingText;
+        for (int i = 0; i < 300; ++i) {
+            counting.append(static_cast<char>(i % 256));
+            countingText += QString::number(i % 256) + u' ';
+        }
+        QTest::newRow("data, 1 of 2 bytes") << int(Commands::Data) << Arguments{1, 1} << bytesOf({1, 0, 1, 1}) << bytesOf({1}) << "1 ";
+        QTest::newRow("read channels, 1 of 2 bytes")
+            << int(Commands::ReadChannels) << Arguments{} << bytesOf({6}) << bytesOf({128}) << "128 ";
+        QTest::newRow("read data, 300 of 513 bytes")
+            << int(Commands::ReadData) << Arguments{} << bytesOf({4}) << counting << countingText;
+    }
+    void whatOneReadBringsWithTheLossIsKept()
+    {
+        QFETCH(int, index);
+        QFETCH(Arguments, arguments);
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, part);
+        QFETCH(QString, values);
+        Bench bench;
+        bench.session.setChannelCount(512);
+        bench.port.expectThenLose(frame, part);
+        const Exchange e = bench.run(index, arguments);
+        QCOMPARE(e.outcome, Outcome::Lost);
+        QVERIFY(e.frameWentOut);
+        QCOMPARE(replyOf(e), part);
+        QCOMPARE(e.failure, QStringLiteral("Port /dev/ttyUSB0 was lost (the device hung up)"));
+        QCOMPARE(bench.sink.lines.mid(2), (QStringList{QStringLiteral("Rec %1 bytes").arg(part.size()), values,
+                                                       "Port /dev/ttyUSB0 was lost (the device hung up): "
+                                                       "exchange stopped"}));
+        QVERIFY(!bench.port.portOpen());
+    }
+
     void aPortLostWhileIdleIsSaidWithoutAnExchange_data()
     {
         QTest::addColumn<QString>("remedy");

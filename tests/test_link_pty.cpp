@@ -272,6 +272,43 @@ private slots:
         QVERIFY2(took >= 100ms && took < 400ms, qPrintable(QString::number(took / 1ms)));
     }
 
+    // A board behind a USB serial adapter: the answer reaches the line in
+    // packets of at most 62 bytes, the last short one when the adapter's
+    // latency timer runs out; the exchange still gets all 513 bytes, exactly.
+    void anAnswerInUsbPacketsArrivesWhole_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<QString>("packets"); // empty: only their sizes' bounds are known
+        const QString eightFullAndTheRest = "packets 62 62 62 62 62 62 62 62 17";
+        QTest::newRow("all at once, 1 ms") << QStringList{"--fast", "--usb-latency", "1"} << 0 << eightFullAndTheRest;
+        QTest::newRow("all at once, 16 ms") << QStringList{"--fast", "--usb-latency", "16"} << 1
+                                            << eightFullAndTheRest;
+        QTest::newRow("19200 baud, 255 ms") << QStringList{"--usb-latency", "255"} << 1 << eightFullAndTheRest;
+        QTest::newRow("9600 baud, 16 ms") << QStringList{"--usb-latency", "16"} << 0 << QString();
+    }
+    void anAnswerInUsbPacketsArrivesWhole()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, speed);
+        QFETCH(QString, packets);
+        BoardProcess board(options + QStringList{"--stuck-channel", "1:17", "--stuck-channel", "512:201"});
+        QVERIFY(board.started());
+        QtSerialPort port;
+        DMX::openport(CommPort(board.device()), static_cast<std::int16_t>(speed), port);
+        QCOMPARE(exchange(port, bytesOf({4}), 513), readDataReply({{1, 17}, {512, 201}}));
+        QVERIFY(board.waitForLines("packets", 1));
+        const QString reported = board.lines("packets").front();
+        if (!packets.isEmpty())
+            QCOMPARE(reported, packets);
+        int total = 0;
+        for (const QString &size : reported.split(u' ').mid(1)) {
+            QVERIFY2(size.toInt() >= 1 && size.toInt() <= 62, qPrintable(reported));
+            total += size.toInt();
+        }
+        QCOMPARE(total, 513);
+    }
+
     void openFailuresAreNamed()
     {
         QTemporaryDir dir;

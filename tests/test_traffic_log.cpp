@@ -1,6 +1,7 @@
 // Records in the traffic log: their exact text, the cut that keeps the log
 // short, and the operator's own typing.
 
+#include "file_size_limit.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -11,8 +12,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -35,34 +34,6 @@ void fillLog(TrafficLog &log, qsizetype length)
     }
     log.setPlainText(text);
 }
-
-// Lets this process write no file beyond `bytes`, as a quota would, while it
-// lives: a write past it fails instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        set_ = ::getrlimit(RLIMIT_FSIZE, &before_) == 0;
-        rlimit limited = before_;
-        limited.rlim_cur = bytes;
-        set_ = set_ && ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-        signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit()
-    {
-        if (set_)
-            ::setrlimit(RLIMIT_FSIZE, &before_);
-        std::signal(SIGXFSZ, signalBefore_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-    bool set() const { return set_; }
-
-private:
-    rlimit before_{};
-    bool set_ = false;
-    void (*signalBefore_)(int) = SIG_DFL;
-};
 
 } // namespace
 
@@ -255,11 +226,21 @@ private slots:
         }
     }
 
-    // A save that fails part of the way, here at a 1000-byte file-size limit
-    // (a full disk does the same), replaces nothing: the old file stays as it
-    // was, no half-written file is left beside it, and the operator is told.
+    // A save that fails part of the way at a file-size limit (a full disk
+    // does the same) replaces nothing: the old file stays as it was, no
+    // half-written file is left beside it, and the operator is told. Past
+    // 16 KiB the system takes only part of the one write and says no error.
+    void aSaveCutShortLeavesTheOldFileWhole_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("logLength");
+        QTest::newRow("2072 characters at a 1000-byte limit") << 1000 << 2072;
+        QTest::newRow("30000 characters at a 20000-byte limit") << 20000 << 30000;
+    }
     void aSaveCutShortLeavesTheOldFileWhole()
     {
+        QFETCH(int, limit);
+        QFETCH(int, logLength);
         QTemporaryDir dir;
         const QString path = dir.filePath("old.txt");
         const QByteArray oldLog = QByteArray("Send 1 bytes\r\n5 \r\nRec 1 bytes\r\n0 \r\n").repeated(20);
@@ -268,15 +249,13 @@ private slots:
         old.close();
 
         WindowFixture f;
-        ByteBuffer<2001> values{};
-        values.fill(255);
-        f.window.cprint("Rec", values, 513); // 2072 characters
+        fillLog(f.log(), logLength);
         const QString log = f.logText();
-        QVERIFY(log.size() > 2000);
+        QCOMPARE(log.size(), logLength);
         f.dialogs.files << path;
         {
-            const FileSizeLimit limit(1000);
-            QVERIFY(limit.set());
+            const FileSizeLimit sizeLimit(static_cast<rlim_t>(limit));
+            QVERIFY(sizeLimit.set());
             f.window.saveLog();
         }
 

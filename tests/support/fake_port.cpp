@@ -8,9 +8,15 @@ void FakePort::expect(const QByteArray &frame, const QByteArray &reply, ms delay
     expected_.push_back({frame, reply, delay});
 }
 
-void FakePort::arrive(const QByteArray &bytes, ms delay)
+void FakePort::expectThenLose(const QByteArray &frame, const QByteArray &reply, ms delay)
 {
-    const Arrival arrival{Clock::now() + delay, bytes};
+    expected_.push_back({frame, reply, delay, true});
+}
+
+void FakePort::arrive(const QByteArray &bytes, ms delay) { insertArrival({Clock::now() + delay, bytes}); }
+
+void FakePort::insertArrival(const Arrival &arrival)
+{
     const auto later = std::upper_bound(arrivals_.begin(), arrivals_.end(), arrival.at,
                                         [](Clock::time_point at, const Arrival &a) { return at < a.at; });
     arrivals_.insert(later, arrival);
@@ -32,6 +38,7 @@ void FakePort::open()
         throw LinkError(openFailure_->first, port_.devicePath(), openFailure_->second);
     open_ = true;
     gone_ = false;
+    lossSeen_ = false;
 }
 
 std::optional<LinkError> FakePort::lostDevice()
@@ -97,7 +104,7 @@ void FakePort::output(char c, Deadline giveUpAt)
     }
     const Expectation &next = expected_.front();
     if (frameSoFar_ == next.frame) {
-        arrive(next.reply, next.delay);
+        insertArrival({Clock::now() + next.delay, next.reply, next.lineEndsAfter});
         expected_.pop_front();
         frameSoFar_.clear();
     } else if (!next.frame.startsWith(frameSoFar_)) {
@@ -117,10 +124,13 @@ QByteArray FakePort::input()
     }
     if (readsBeforeLoss_ > 0)
         --readsBeforeLoss_;
+    if (lossSeen_)
+        lose();
     QByteArray due;
     const auto now = Clock::now();
-    while (!arrivals_.empty() && arrivals_.front().at <= now) {
+    while (!lossSeen_ && !arrivals_.empty() && arrivals_.front().at <= now) {
         due += arrivals_.front().bytes;
+        lossSeen_ = arrivals_.front().lineEndsAfter;
         arrivals_.pop_front();
     }
     return due;
@@ -130,6 +140,8 @@ void FakePort::waitForInput(Deadline deadline, int stillExpected)
 {
     ++waitCalls;
     waitingFor = stillExpected;
+    if (lossSeen_)
+        return;
     auto until = deadline + std::chrono::microseconds(1);
     if (!arrivals_.empty() && arrivals_.front().at < until)
         until = arrivals_.front().at;

@@ -24,6 +24,10 @@ public:
     void expect(const QByteArray &frame, const QByteArray &reply, ms delay = ms(0));
     // Bytes that arrive `delay` from now, whatever was sent.
     void arrive(const QByteArray &bytes, ms delay = ms(0));
+    // As expect(), with the line's end right behind the reply: the one read
+    // that takes the reply also meets the loss, as the real port's read can.
+    // It hands the bytes over; the next read reports the loss.
+    void expectThenLose(const QByteArray &frame, const QByteArray &reply, ms delay = ms(0));
 
     void failOpen(LinkError::Kind kind, const QString &reason);
     // The line goes away after this many more characters have been written.
@@ -76,12 +80,15 @@ private:
         QByteArray frame;
         QByteArray reply;
         ms delay;
+        bool lineEndsAfter = false;
     };
     struct Arrival {
         Clock::time_point at;
         QByteArray bytes;
+        bool lineEndsAfter = false;
     };
 
+    void insertArrival(const Arrival &arrival);
     [[noreturn]] void lose(const QString &reason = QStringLiteral("the device hung up"));
 
     bool open_ = false;
@@ -91,6 +98,7 @@ private:
     int outputsBeforeLoss_ = -1;
     int readsBeforeLoss_ = -1;
     bool gone_ = false;
+    bool lossSeen_ = false; // by a read that brought bytes
     std::function<void(const LinkError &)> reportIdleLoss_;
     ms outputTime_{0};
     std::deque<Expectation> expected_;
