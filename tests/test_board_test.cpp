@@ -93,6 +93,20 @@ QStringList states(const BoardTest::Plan &plan)
     return names;
 }
 
+// The run as a face would describe it: which board, who, where, on which port.
+BoardTest::RunFacts factsOfARun(int baud, const QDateTime &started)
+{
+    return {.tool = "q417-cmd",
+            .version = "9.9.9",
+            .port = "/dev/ttyUSB0",
+            .baud = baud,
+            .started = started,
+            .serial = "SN-0042",
+            .operatorName = "Ann Smith",
+            .station = "bench-3",
+            .stablePort = "/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0"};
+}
+
 QStringList findingsOf(const BoardTest::Check &check) { return BoardTest::textsOf(check.findings); }
 
 // Runs exchanges until the check has made this many, or has ended.
@@ -482,7 +496,7 @@ private slots:
         };
         BoardTest::Plan plan = bench.plan();
         runToEnd(plan);
-        const BoardTest::RunFacts facts{"q417-cmd", "9.9.9", "/dev/ttyUSB0", 9600, QDateTime::currentDateTime()};
+        const BoardTest::RunFacts facts = factsOfARun(9600, QDateTime::currentDateTime());
         const QJsonObject json = QJsonDocument::fromJson(BoardTest::jsonReport(plan, facts)).object();
         QCOMPARE(json["options"].toObject(), (QJsonObject{{"quick", false}, {"keep", false}}));
         QCOMPARE(json["channels_tested"].toArray().size(), 512);
@@ -523,7 +537,7 @@ private slots:
         runInto(plan, 1, 5);
         plan.stop();
         runToEnd(plan);
-        const BoardTest::RunFacts facts{"q417-cmd", "9.9.9", "/dev/ttyUSB0", 9600, QDateTime::currentDateTime()};
+        const BoardTest::RunFacts facts = factsOfARun(9600, QDateTime::currentDateTime());
         const QString xml = QString::fromUtf8(BoardTest::junitReport(plan, facts));
         QVERIFY2(xml.contains(R"(tests="5" failures="0" errors="1" skipped="2")"), qPrintable(xml));
         QVERIFY2(xml.contains(R"(<error type="interrupted" message="interrupted")"), qPrintable(xml));
@@ -580,14 +594,18 @@ private slots:
         Bench bench(faults);
         BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 19200});
         runToEnd(plan);
-        const BoardTest::RunFacts facts{"q417-cmd", "9.9.9", "/dev/ttyUSB0", 19200,
-                                        QDateTime(QDate(2026, 12, 15), QTime(9, 30), QTimeZone(3600))};
+        const BoardTest::RunFacts facts =
+            factsOfARun(19200, QDateTime(QDate(2026, 12, 15), QTime(9, 30), QTimeZone(3600)));
         const QJsonObject json = QJsonDocument::fromJson(BoardTest::jsonReport(plan, facts)).object();
         QCOMPARE(json["tool"].toString(), "q417-cmd");
         QCOMPARE(json["version"].toString(), "9.9.9");
         QCOMPARE(json["port"].toString(), "/dev/ttyUSB0");
         QCOMPARE(json["baud"].toInt(), 19200);
         QCOMPARE(json["started"].toString(), "2026-12-15T09:30:00.000+01:00");
+        QCOMPARE(json["serial"].toString(), "SN-0042");
+        QCOMPARE(json["operator"].toString(), "Ann Smith");
+        QCOMPARE(json["station"].toString(), "bench-3");
+        QCOMPARE(json["port_stable"].toString(), "/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0");
         QCOMPARE(json["verdict"].toString(), "failed");
         QCOMPARE(json["patterns"].toArray().size(), 3);
         const QJsonArray checks = json["checks"].toArray();
@@ -605,6 +623,10 @@ private slots:
         QVERIFY2(xml.contains(R"(<testsuite name="q417 board test" tests="5" failures="1" errors="0" skipped="0")"),
                  qPrintable(xml));
         QVERIFY2(xml.contains(R"(<testcase classname="q417.board" name="scene")"), qPrintable(xml));
+        QVERIFY2(xml.contains(R"(hostname="bench-3")"), qPrintable(xml));
+        QVERIFY2(xml.contains(R"(<property name="serial" value="SN-0042"/>)"), qPrintable(xml));
+        QVERIFY2(xml.contains(R"(<property name="port stable" value="/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0"/>)"),
+                 qPrintable(xml));
         QVERIFY2(xml.contains(R"(<failure message="scene: bit 0 stuck at 0">)"), qPrintable(xml));
     }
 };

@@ -296,7 +296,7 @@ private slots:
         QVERIFY(board.started());
         QtSerialPort port;
         DMX::openport(CommPort(board.device()), static_cast<std::int16_t>(speed), port);
-        QCOMPARE(exchange(port, bytesOf({4}), 513), readDataReply({{1, 17}, {512, 201}}));
+        QCOMPARE(rawExchange(port, bytesOf({4}), 513), readDataReply({{1, 17}, {512, 201}}));
         QVERIFY(board.waitForLines("packets", 1));
         const QString reported = board.lines("packets").front();
         if (!packets.isEmpty())
