@@ -168,6 +168,12 @@ void BoardTestWindow::stop()
     showChecks();
 }
 
+void BoardTestWindow::stopAndPutBack()
+{
+    if (running_ && !plan_->restoring())
+        stop();
+}
+
 void BoardTestWindow::runNextStep()
 {
     if (!running_)
@@ -232,10 +238,10 @@ void BoardTestWindow::saveReport()
         dialogs_.warn(QStringLiteral("Cannot save the report to %1: %2").arg(*file, *failure));
 }
 
-// Closing the window stops a running test as Stop does; the restore goes on.
+// Closing the window stops a running test; a restore under way goes on.
 void BoardTestWindow::closeEvent(QCloseEvent *event)
 {
-    stop();
+    stopAndPutBack();
     event->accept();
 }
 

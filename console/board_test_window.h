@@ -44,7 +44,10 @@ public:
     const BoardTest::Plan *plan() const { return plan_.get(); }
 
     void start();
+    // Stop: the board is put back; during the restore, the restore is given up.
     void stop();
+    // Stops the checks, but lets a restore under way finish.
+    void stopAndPutBack();
     void saveReport();
 
 signals:

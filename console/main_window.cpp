@@ -284,7 +284,7 @@ bool Main::mayEnd()
                         {stopFirst, exitNow, QStringLiteral("Cancel")});
     endAfterTest_ = answer == stopFirst;
     if (endAfterTest_)
-        boardTest_->stop();
+        boardTest_->stopAndPutBack();
     endingNow_ = answer == exitNow;
     return endingNow_;
 }

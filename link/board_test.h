@@ -73,6 +73,9 @@ public:
     // error with this finding, and the test ends there.
     void lose(const QString &finding);
 
+    // The board is being put back.
+    bool restoring() const { return current_ == Restore; }
+
     const std::vector<Check> &checks() const { return checks_; }
     Verdict verdict() const;
     ErrorReason errorReason() const { return error_; }

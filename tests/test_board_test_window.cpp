@@ -385,6 +385,45 @@ private slots:
         QCOMPARE(after.values, t.foundValues);
     }
 
+    // Closing the window while the board is being put back lets the restore
+    // finish; Stop there gives it up, and the restore says what it left.
+    void closingDuringTheRestoreLetsItFinish_data()
+    {
+        QTest::addColumn<bool>("byClosing");
+        QTest::newRow("closing the window") << true;
+        QTest::newRow("Stop") << false;
+    }
+    void closingDuringTheRestoreLetsItFinish()
+    {
+        QFETCH(bool, byClosing);
+        TestBench t;
+        t.setState();
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        bool done = false;
+        QVERIFY(t.run([&] {
+            const auto &restore = t.test->plan()->checks()[4];
+            if (done || restore.state != BoardTest::CheckState::Running || restore.exchanges < 3)
+                return;
+            done = true;
+            if (byClosing)
+                t.test->close();
+            else
+                part(*t.test, "BoardTestStop").click();
+        }));
+        QVERIFY(done);
+        const QString restore = listed(*t.test).last();
+        if (byClosing) {
+            QCOMPARE(restore, QStringLiteral("restore: passed"));
+            const TestBench::State after = t.readState();
+            QCOMPARE(after.channels, QStringLiteral("256"));
+            QCOMPARE(after.scene, QStringLiteral("42"));
+            QCOMPARE(after.values, t.foundValues);
+        } else {
+            QVERIFY2(restore.startsWith(QStringLiteral("restore: interrupted: channel ")), qPrintable(restore));
+            QVERIFY(t.test->plan()->checks()[4].findings.size() > 1);
+        }
+    }
+
     // e&xit, or closing the main window, while a test runs asks first; with
     // no test running it ends the program at once, as ever. Each choice in
     // `choices` answers one more ending, asked for on the next turn of the
