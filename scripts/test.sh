@@ -9,12 +9,14 @@ cd "$(dirname "$0")/.."
 
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 
+# Two tests at a time; the end-to-end tests, which share one accessibility
+# bus, still run alone.
 bash scripts/build.sh
-ctest --test-dir build --output-on-failure
+ctest --test-dir build --output-on-failure -j2
 
 if [ "${1:-}" != "--quick" ]; then
   bash scripts/build.sh --sanitize
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-sanitize --output-on-failure -LE package
+    ctest --test-dir build-sanitize --output-on-failure -j2 -LE package
   bash scripts/fuzz.sh --all 30
 fi
