@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 
-# Two tests at a time; the end-to-end tests, which share one accessibility
-# bus, still run alone.
+# Two tests at a time; the end-to-end tests, each driving a real window
+# through its keys, still run alone (CTest's RUN_SERIAL).
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j2
 
