@@ -17,13 +17,12 @@ IdentityText cleanIdentity(const QString &given, const QString &what)
 
 QString stationName() { return QSysInfo::machineHostName(); }
 
-std::optional<QString> stablePortName(const QString &device)
+std::optional<QString> stablePortName(const QString &device, const QString &byId)
 {
     const QString target = QFileInfo(device).canonicalFilePath();
     if (target.isEmpty())
         return std::nullopt;
-    const QDir byId(QStringLiteral("/dev/serial/by-id"));
-    for (const QFileInfo &link : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+    for (const QFileInfo &link : QDir(byId).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
         if (link.canonicalFilePath() == target)
             return link.filePath();
     return std::nullopt;

@@ -19,8 +19,10 @@ IdentityText cleanIdentity(const QString &given, const QString &what);
 QString stationName();
 
 // The name that stays with a USB adapter whatever order it was plugged in,
-// /dev/serial/by-id/…, for a device that has one.
-std::optional<QString> stablePortName(const QString &device);
+// /dev/serial/by-id/…, for a device that has one: a link in `byId` to the
+// same device.
+std::optional<QString> stablePortName(const QString &device,
+                                      const QString &byId = QStringLiteral("/dev/serial/by-id"));
 
 // "20261215T093000Z-SN0042": when the run started, in UTC to the second, and
 // the serial (or else the port's device name), made safe as a file name.

@@ -3,6 +3,9 @@
 
 #include "link/run_identity.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
@@ -57,6 +60,25 @@ private slots:
     }
 
     void aPseudoTerminalHasNoStableName() { QCOMPARE(stablePortName("/dev/ptmx"), std::nullopt); }
+
+    // The by-id link to the device, however the device was named; none for another device.
+    void anAdapterIsKnownByItsStableName()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("dev/serial/by-id");
+        const QString device = dir.filePath("dev/ttyUSB0");
+        const QString other = dir.filePath("dev/ttyUSB1");
+        for (const QString &path : {device, other}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString byId = dir.filePath("dev/serial/by-id");
+        const QString link = byId + "/usb-FTDI_FT232R_A1B2C3-if00-port0";
+        QVERIFY(QFile::link("../../ttyUSB0", link));
+        QCOMPARE(stablePortName(device, byId), link);
+        QCOMPARE(stablePortName(dir.filePath("dev/serial/../ttyUSB0"), byId), link);
+        QCOMPARE(stablePortName(other, byId), std::nullopt);
+    }
 };
 
 QTEST_GUILESS_MAIN(RunIdentityTest)
