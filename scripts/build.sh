@@ -14,5 +14,8 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 
 bash scripts/install-deps.sh
+# The compiler cache keys paths from here, so a fresh clone reuses what an
+# earlier build compiled.
+export CCACHE_BASEDIR=$PWD
 cmake -S . -B "$build_dir" "${cmake_args[@]}" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"

@@ -10,7 +10,8 @@ packages=(
   xvfb xdotool xclip x11-utils libxcb1-dev imagemagick fonts-liberation2
   python3 python3-serial python3-pyatspi at-spi2-core dbus valgrind
   scdoc dpkg-dev lintian desktop-file-utils appstream man-db
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev ccache
+  libqt6sql6-sqlite libqt6sql6-psql postgresql sqlite3 chromium
 )
 
 missing=()
