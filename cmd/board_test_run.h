@@ -1,7 +1,8 @@
 #pragma once
 // q417-cmd test: the board test from the command line. One line per check on
 // standard output as it ends, the verdict last; the exchanges' records in the
-// --log file; the reports where they were asked for.
+// --log file; the reports where they were asked for. Several ports: every
+// board at once, each on its own thread, each line prefixed by its board.
 
 #include "cmd/cmd_options.h"
 #include "cmd/script_output.h"
@@ -12,6 +13,12 @@
 // status: 0 passed, 4 a check failed, 3 the port could not be opened or was
 // lost, 130 ended early (a signal, or standard output closed by its reader);
 // 74 an output that cannot be written before the first frame, or a passed
-// board whose outputs could not all be written. Standard output is the
-// test's own to finish and report on.
-int runBoardTest(const CommPort &port, std::int16_t speed, const BoardTestRequest &request, ScriptOutput &out);
+// board whose outputs could not all be written. Several boards: 0 when every
+// board passed, otherwise the most serious of theirs (3, then 4, 130, 74).
+// Standard output is the test's own to finish and report on.
+int runBoardTest(std::int16_t speed, const BoardTestRequest &request, ScriptOutput &out);
+
+// What standard output's fate does to a test's status: one that could not be
+// written turns a pass into 74 (and says why); one closed by its reader does
+// nothing more, it was a request to end.
+int withStandardOutput(int status, ScriptOutput &out);

@@ -27,6 +27,49 @@ std::optional<QString> optionValue(const QString &word, const QString &name, con
     return std::nullopt;
 }
 
+// "--serial SN1" for one port; "--serial PORT=SN1" for each of several (and
+// for one too, as a line's script may say it alike for every station).
+std::variant<std::vector<TestedBoard>, UsageError>
+boardsOf(const std::vector<std::pair<QString, CommPort>> &ports, const QStringList &serials)
+{
+    std::vector<TestedBoard> boards;
+    for (const auto &[word, port] : ports) {
+        for (const TestedBoard &board : boards)
+            if (board.port.devicePath() == port.devicePath()
+                || (!port.devicePath().isEmpty() && sameFile(board.port.devicePath(), port.devicePath())))
+                return UsageError{QStringLiteral("--port %1 is named twice").arg(word)};
+        boards.push_back(TestedBoard{.port = port, .serial = {}});
+    }
+    for (const QString &given : serials) {
+        QString text = given;
+        auto board = boards.end();
+        for (std::size_t b = 0; b < ports.size(); ++b)
+            if (given.startsWith(ports[b].first + u'=')) {
+                board = boards.begin() + static_cast<std::ptrdiff_t>(b);
+                text = given.mid(ports[b].first.size() + 1);
+            }
+        if (board == boards.end()) {
+            if (boards.size() > 1)
+                return UsageError{QStringLiteral("with several ports, --serial takes PORT=SERIAL, PORT as "
+                                                 "given to --port: %1")
+                                      .arg(given)};
+            board = boards.begin();
+        }
+        const IdentityText cleaned = cleanIdentity(text, QStringLiteral("--serial"));
+        if (cleaned.text.isEmpty())
+            return UsageError{QStringLiteral("--serial needs a text")};
+        if (cleaned.refusal)
+            return UsageError{*cleaned.refusal};
+        if (boards.size() > 1 && !board->serial.isEmpty())
+            return UsageError{QStringLiteral("--serial is given twice for %1").arg(board->port.toString())};
+        for (const TestedBoard &other : boards)
+            if (&other != &*board && other.serial == cleaned.text)
+                return UsageError{QStringLiteral("--serial %1 is given for two boards").arg(cleaned.text)};
+        board->serial = cleaned.text;
+    }
+    return boards;
+}
+
 } // namespace
 
 QString Step::text() const
@@ -53,6 +96,8 @@ QString usageText()
                "       q417-cmd --port PORT [--speed 0|1] test [--quick] [--keep] [--report FILE.json]\n"
                "                [--junit FILE.xml] [--log FILE] [--report-dir DIR] [--serial TEXT]\n"
                "                [--operator NAME]\n"
+               "       q417-cmd --port PORT --port PORT... [--speed 0|1] test [--quick] [--keep]\n"
+               "                [--report-dir DIR] [--serial PORT=TEXT]... [--operator NAME]\n"
                "\n"
                "Runs commands on a Q-417 DMX interface board over its serial line, one exchange each, in\n"
                "the order given, and prints the records the test window's traffic log would show, then\n"
@@ -86,12 +131,18 @@ QString usageText()
                          "                        20261215T093000Z; the port's name when no serial is given)\n"
                          "  --serial TEXT         the board's serial number, kept in every report\n"
                          "  --operator NAME       who tested it, kept in every report\n"
+                         "Several --port options test every board at once, each on its own port: each line\n"
+                         "starts with its board's serial (--serial PORT=TEXT, PORT as given to --port) or\n"
+                         "its port, then a verdict line for each board and \"2 of 3 boards passed\". Each\n"
+                         "board's files go in --report-dir.\n"
                          "Every file is checked before anything is sent; the log is written as the test goes.\n"
                          "Ctrl+C, SIGTERM, SIGHUP or standard output closed by its reader stops the test (the\n"
                          "restore still runs); a second one leaves out the restore, a third ends at once.\n"
                          "Its exit status: 0 passed, 4 a check failed, 3 the port could not be opened or was\n"
                          "lost, 130 stopped early; 74 a file that cannot be written (nothing was sent), or\n"
                          "a passed board whose reports or log could not be written.\n"
+                         "Several boards: 0 when every board passed; otherwise the most serious of theirs, in\n"
+                         "the order 3, 4, 130, 74.\n"
                          "\n"
                          "Exit status:\n"
                          "  0    every answer came complete, and every verify matched\n"
@@ -110,7 +161,8 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
     CmdOptions options;
     BoardTestRequest test;
     QStringList testOptions; // given, whether or not there is a test to take them
-    bool portGiven = false;
+    std::vector<std::pair<QString, CommPort>> ports; // as given, and what each names
+    QStringList serials; // as given
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString &word = words[i];
         const auto value = [&](const QString &name) { return optionValue(word, name, words, i); };
@@ -128,8 +180,9 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
             const auto port = answer ? CommPort::fromAnswer(*answer) : std::nullopt;
             if (!port)
                 return UsageError{QStringLiteral("--port must be a number from 1 to 32767, or a device path")};
-            options.port = *port;
-            portGiven = true;
+            if (ports.empty())
+                options.port = *port;
+            ports.emplace_back(*answer, *port);
         } else if (is("--speed")) {
             const auto answer = value(QStringLiteral("--speed"));
             const auto speed = answer ? wholeNumber16(*answer) : std::nullopt;
@@ -145,16 +198,21 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
         } else if (word == u"--quick" || word == u"--keep") {
             (word == u"--quick" ? test.quick : test.keep) = true;
             testOptions << word;
-        } else if (is("--serial") || is("--operator")) {
-            const QString name = word.section(u'=', 0, 0);
-            const auto given = value(name);
-            const IdentityText cleaned = cleanIdentity(given.value_or(QString()), name);
+        } else if (is("--serial")) {
+            const auto given = value(QStringLiteral("--serial"));
+            if (!given)
+                return UsageError{QStringLiteral("--serial needs a text")};
+            serials << *given;
+            testOptions << QStringLiteral("--serial");
+        } else if (is("--operator")) {
+            const auto given = value(QStringLiteral("--operator"));
+            const IdentityText cleaned = cleanIdentity(given.value_or(QString()), QStringLiteral("--operator"));
             if (!given || cleaned.text.isEmpty())
-                return UsageError{QStringLiteral("%1 needs a text").arg(name)};
+                return UsageError{QStringLiteral("--operator needs a text")};
             if (cleaned.refusal)
                 return UsageError{*cleaned.refusal};
-            (name == u"--serial" ? test.serial : test.operatorName) = cleaned.text;
-            testOptions << name;
+            test.operatorName = cleaned.text;
+            testOptions << QStringLiteral("--operator");
         } else if (is("--report-dir")) {
             const auto folder = value(QStringLiteral("--report-dir"));
             if (!folder || folder->isEmpty())
@@ -187,7 +245,7 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
             return UsageError{QStringLiteral("unknown command %1").arg(word)};
         }
     }
-    if (!portGiven)
+    if (ports.empty())
         return UsageError{QStringLiteral("--port is missing")};
     if (options.test) {
         if (!options.steps.empty())
@@ -202,9 +260,23 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
                                           ? QStringLiteral("%1 is named for two outputs").arg(files[a])
                                           : QStringLiteral("%1 and %2 are one file, named for two outputs")
                                                 .arg(files[a], files[b])};
+        auto boards = boardsOf(ports, serials);
+        if (const auto *error = std::get_if<UsageError>(&boards))
+            return *error;
+        test.boards = std::get<std::vector<TestedBoard>>(std::move(boards));
+        if (test.boards.size() > 1) {
+            for (const auto &[file, name] : {std::pair{&test.report, "--report"}, {&test.junit, "--junit"},
+                                             {&test.log, "--log"}})
+                if (!file->isEmpty())
+                    return UsageError{QStringLiteral("%1 goes with one port; with several, --report-dir keeps "
+                                                     "each board's files")
+                                          .arg(QLatin1String(name))};
+        }
         options.test = test;
         return options;
     }
+    if (ports.size() > 1)
+        return UsageError{QStringLiteral("several ports go with the test command only")};
     if (!testOptions.isEmpty())
         return UsageError{QStringLiteral("%1 goes with the test command only").arg(testOptions.first())};
     if (options.steps.empty())

@@ -22,6 +22,12 @@ struct Step {
     QString text() const;              // "data 300 128", for messages
 };
 
+// One board under test: its port, and its serial number where one was given.
+struct TestedBoard {
+    CommPort port;
+    QString serial;
+};
+
 // q417-cmd test: the board test instead of commands.
 struct BoardTestRequest {
     bool quick = false;
@@ -30,12 +36,12 @@ struct BoardTestRequest {
     QString junit;  // JUnit XML
     QString log;    // the exchanges' records
     QString reportDir; // where each of the three not named goes, under a name of its run's own
-    QString serial;    // the board's
     QString operatorName;
+    std::vector<TestedBoard> boards; // one, or several tested at once
 };
 
 struct CmdOptions {
-    CommPort port;
+    CommPort port; // the commands' port: the first given
     std::int16_t speed = 0;
     int channels = Commands::Session::startingChannelCount;
     bool timing = false;

@@ -41,7 +41,7 @@ int runAndTell(const ParsedCommandLine &parsed, ScriptOutput &out)
     const auto &options = std::get<CmdOptions>(parsed);
     if (options.test) {
         Interruption::installForTest();
-        return runBoardTest(options.port, options.speed, *options.test, out);
+        return runBoardTest(options.speed, *options.test, out);
     }
     Interruption::install();
     QtSerialPort port;

@@ -1,0 +1,207 @@
+#include "cmd/board_run.h"
+
+#include "cmd/exit_status.h"
+#include "link/board_test_report.h"
+#include "link/commands.h"
+#include "link/growing_file.h"
+#include "link/output_paths.h"
+#include "link/qt_serial_port.h"
+#include "link/record_text.h"
+#include "link/run_identity.h"
+#include "link/serial_link.h"
+#include "link/whole_file.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// The records of the test's exchanges, in a file written as they come, so
+// that a test that dies still leaves them; or nowhere, when no log was
+// asked for.
+class BoardRun::Log final : public TrafficSink {
+public:
+    explicit Log(const QString &path)
+    {
+        if (!path.isEmpty())
+            file_ = std::make_unique<GrowingFile>(path);
+    }
+    std::optional<QString> open() { return file_ ? file_->open() : std::nullopt; }
+    std::optional<QString> failure() const { return file_ ? file_->failure() : std::nullopt; }
+
+    void cprint(const QString &t, ConstByteSpan s, ByteCount n) override
+    {
+        write(recordHeader(t, n) + u'\n' + recordValues(s, n) + u'\n');
+    }
+    void logline(const QString &line) override { write(line + u'\n'); }
+
+private:
+    void write(const QString &text)
+    {
+        if (file_)
+            file_->write(text.toUtf8());
+    }
+    std::unique_ptr<GrowingFile> file_;
+};
+
+namespace {
+
+int statusOf(const BoardTest::Plan &plan)
+{
+    switch (plan.verdict()) {
+    case BoardTest::Verdict::Passed:
+        return ExitStatus::allComplete;
+    case BoardTest::Verdict::Error:
+        // A board that does not answer is as bad as one that answers wrong.
+        return plan.errorReason() == BoardTest::ErrorReason::PortLost ? ExitStatus::portFailed
+                                                                      : ExitStatus::channelsDiffer;
+    case BoardTest::Verdict::Interrupted:
+        return ExitStatus::interrupted;
+    default:
+        return ExitStatus::channelsDiffer;
+    }
+}
+
+struct Output {
+    QString what; // "JUnit report", as the line on standard error names it
+    QString path;
+    FileWriting writing;
+};
+
+std::vector<Output> outputsOf(const BoardTestRequest &request)
+{
+    std::vector<Output> outputs;
+    for (const Output &output : {Output{QStringLiteral("report"), request.report, FileWriting::Replaced},
+                                 Output{QStringLiteral("JUnit report"), request.junit, FileWriting::Replaced},
+                                 Output{QStringLiteral("log"), request.log, FileWriting::InPlace}})
+        if (!output.path.isEmpty())
+            outputs.push_back(output);
+    return outputs;
+}
+
+QString cannotWrite(const QString &what, const QString &path, const QString &why)
+{
+    return QStringLiteral("cannot write the %1 to %2: %3").arg(what, path, why);
+}
+
+} // namespace
+
+QString progressText(const BoardTest::Plan &plan)
+{
+    QString check;
+    for (const BoardTest::Check &c : plan.checks())
+        if (c.state == BoardTest::CheckState::Running)
+            check = c.name;
+    return QStringLiteral("%1: %2% done, %3 s left")
+        .arg(check)
+        .arg(static_cast<int>(std::floor(plan.fractionDone() * 100)))
+        .arg(static_cast<int>(std::ceil(plan.secondsLeft())));
+}
+
+BoardTestRequest withReportDir(BoardTestRequest request, const QDateTime &started, const QString &serial,
+                               const QString &device)
+{
+    if (request.reportDir.isEmpty())
+        return request;
+    const QString stem = QDir(request.reportDir).filePath(reportFileStem(started, serial, device));
+    for (auto [file, suffix] : {std::pair{&request.report, ".json"}, {&request.junit, ".xml"}, {&request.log, ".log"}})
+        if (file->isEmpty())
+            *file = stem + QLatin1String(suffix);
+    return request;
+}
+
+BoardRun::BoardRun(CommPort port, std::int16_t speed, BoardTestRequest files, QString serial, QDateTime started)
+    : port_(std::move(port)), speed_(speed), files_(std::move(files)), serial_(std::move(serial)),
+      started_(std::move(started))
+{
+}
+
+BoardRun::~BoardRun() = default;
+
+QStringList BoardRun::files() const
+{
+    QStringList paths;
+    for (const Output &output : outputsOf(files_))
+        paths << output.path;
+    return paths;
+}
+
+std::optional<QString> BoardRun::prepare()
+{
+    // A test that cannot keep its record does not begin.
+    for (const Output &output : outputsOf(files_))
+        if (const auto why = whyUnwritable(output.path, output.writing))
+            return cannotWrite(output.what, output.path, *why);
+    log_ = std::make_unique<Log>(files_.log);
+    if (const auto failure = log_->open())
+        return cannotWrite(QStringLiteral("log"), files_.log, *failure);
+    return std::nullopt;
+}
+
+BoardRunResult BoardRun::run(BoardRunEvents &events)
+{
+    if (!log_)
+        log_ = std::make_unique<Log>(QString());
+    Log &log = *log_;
+    QtSerialPort port;
+    const int baud = speed_ == 1 ? 19200 : 9600;
+    const BoardTest::RunFacts facts{.tool = QStringLiteral("q417-cmd"),
+                                    .version = QStringLiteral(Q417_VERSION),
+                                    .port = port_.devicePath(),
+                                    .baud = baud,
+                                    .started = started_,
+                                    .serial = serial_,
+                                    .operatorName = files_.operatorName,
+                                    .station = stationName(),
+                                    .stablePort = stablePortName(port_.devicePath())};
+    Commands::Session session;
+    BoardTest::Plan plan(
+        BoardTest::Options{files_.quick, files_.keep, baud},
+        [&](const Commands::Command &command, const Commands::Arguments &arguments) {
+            return Commands::exchange(command, arguments, session, log, port);
+        },
+        [&](std::chrono::milliseconds quiet) { return Commands::collectRest(port, log, quiet); });
+    plan.whenCheckEnded = [&](const BoardTest::Check &check) {
+        QStringList lines{plan.checkLine(check)};
+        for (const QString &finding : BoardTest::shortenedTexts(check.findings))
+            lines << QStringLiteral("  ") + finding;
+        events.checkEnded(lines);
+    };
+    // A board whose port cannot be opened still gets its report, which says so.
+    try {
+        DMX::openport(port_, speed_, port);
+    } catch (const LinkError &error) {
+        events.complain(error.message());
+        plan.lose(QStringLiteral("cannot open the port: %1").arg(error.message()));
+    }
+    // Each request to end stops the test once more: the first its checks,
+    // the second the restore.
+    int stopsGiven = 0;
+    while (!plan.finished()) {
+        for (; stopsGiven < std::min(events.stopsWanted(), 2); ++stopsGiven)
+            plan.stop();
+        plan.step();
+        events.stepped(plan);
+    }
+
+    // Every output is tried, whatever became of the others.
+    bool written = true;
+    const auto keep = [&](const QString &what, const QString &path, const std::optional<QString> &failure) {
+        if (!failure)
+            return;
+        events.complain(cannotWrite(what, path, *failure));
+        written = false;
+    };
+    keep(QStringLiteral("log"), files_.log, log.failure());
+    if (!files_.report.isEmpty())
+        keep(QStringLiteral("report"), files_.report, writeWholeFile(files_.report, BoardTest::jsonReport(plan, facts)));
+    if (!files_.junit.isEmpty())
+        keep(QStringLiteral("JUnit report"), files_.junit,
+             writeWholeFile(files_.junit, BoardTest::junitReport(plan, facts)));
+    // What the board did outranks a file not kept: only a pass turns into 74.
+    const int status = statusOf(plan);
+    return BoardRunResult{.verdict = plan.verdict(),
+                          .verdictLine = plan.verdictLine(),
+                          .status = status == ExitStatus::allComplete && !written ? ExitStatus::outputFailed : status};
+}

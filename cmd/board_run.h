@@ -1,0 +1,78 @@
+#pragma once
+// One board's test on one port: its files, its line, its plan and its
+// reports. q417-cmd runs one in its own thread, or several side by side, each
+// on a thread of its own; a run shares nothing with the others and tells its
+// face what happens through BoardRunEvents.
+
+#include "cmd/cmd_options.h"
+
+#include "link/board_test.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class BoardRunEvents {
+public:
+    virtual ~BoardRunEvents() = default;
+    // A check has ended: its line, then its findings (shortened), indented.
+    virtual void checkEnded(const QStringList &lines) = 0;
+    // After every step, for a face that shows progress (it picks its moments).
+    virtual void stepped(const BoardTest::Plan &plan) = 0;
+    // How many requests to end have come for this board: the first stops
+    // the test, the second the restore.
+    virtual int stopsWanted() = 0;
+    // Something that went wrong, for standard error.
+    virtual void complain(const QString &line) = 0;
+};
+
+struct BoardRunResult {
+    BoardTest::Verdict verdict = BoardTest::Verdict::Running;
+    QString verdictLine; // "board test: passed, 5 of 5 checks passed in 9.7 s"
+    int status = 0;      // the exit status this board alone would give
+};
+
+class BoardRun {
+public:
+    // `files` holds the board's own report, JUnit and log paths, with a
+    // report folder already turned into names.
+    BoardRun(CommPort port, std::int16_t speed, BoardTestRequest files, QString serial, QDateTime started);
+    ~BoardRun();
+    BoardRun(const BoardRun &) = delete;
+    BoardRun &operator=(const BoardRun &) = delete;
+
+    // Before anything is sent to any board: every file is checked and the log
+    // is made. Why one cannot be written ("cannot write the log to …: …"),
+    // or nothing.
+    std::optional<QString> prepare();
+
+    // Opens the port, runs the test and writes the reports. On the thread
+    // the port is to live on.
+    BoardRunResult run(BoardRunEvents &events);
+
+    const CommPort &port() const { return port_; }
+    const QString &serial() const { return serial_; }
+    // The files the run writes, for a check that no two boards share one.
+    QStringList files() const;
+
+private:
+    class Log;
+    CommPort port_;
+    std::int16_t speed_;
+    BoardTestRequest files_;
+    QString serial_;
+    QDateTime started_;
+    std::unique_ptr<Log> log_;
+};
+
+// How far a test has come, for a progress line: "channel memory: 40% done,
+// 61 s left".
+QString progressText(const BoardTest::Plan &plan);
+
+// The files a report folder stands for, where they were not named one by one.
+BoardTestRequest withReportDir(BoardTestRequest request, const QDateTime &started, const QString &serial,
+                               const QString &device);
