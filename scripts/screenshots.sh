@@ -35,7 +35,8 @@ wait_until() {
 Xvfb -displayfd 3 -screen 0 1280x800x24 -br -nolisten tcp 3>"$work/display" 2>/dev/null &
 pids+=($!)
 wait_until "the X server" grep -q . "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
@@ -51,6 +52,7 @@ visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 # A window of that title is shown, other than the one given.
 shown_other() { local id; id=$(visible "$1"); [ -n "$id" ] && [ "$id" != "${2:-}" ]; }
 focus() { xdotool windowfocus --sync "$1"; sleep 0.2; }
+size() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | paste -sd' '; }
 
 # The two start-up prompts, each a dialog of its own titled q417-test.
 answer() {
@@ -80,8 +82,7 @@ xdotool key b
 
 wait_until "the Board test window" shown_other '^Board test$'
 tester=$(visible '^Board test$')
-eval "$(xdotool getwindowgeometry --shell "$main")"
-main_width=$WIDTH main_height=$HEIGHT
+read -r main_width main_height <<<"$(size "$main")"
 xdotool windowmove --sync "$tester" $((main_width + gap)) 0
 focus "$tester"
 xdotool key --clearmodifiers alt+q alt+s
@@ -101,12 +102,12 @@ done
 [ "$now" = "$last" ] || fail "the test did not end"
 sleep 0.5
 
-eval "$(xdotool getwindowgeometry --shell "$tester")"
-width=$((main_width + gap + WIDTH))
-height=$((main_height > HEIGHT ? main_height : HEIGHT))
+read -r tester_width tester_height <<<"$(size "$tester")"
+width=$((main_width + gap + tester_width))
+height=$((main_height > tester_height ? main_height : tester_height))
 import -window root "$work/root.png"
 # The screen left bare around the windows in a desktop's grey-blue, so that their edges show.
 convert "$work/root.png" -crop "${width}x${height}+0+0" +repage -fill '#8a96a3' \
   -draw "rectangle $main_width,0 $((main_width + gap - 1)),$((height - 1))" \
-  -draw "rectangle $((main_width + gap)),$HEIGHT $((width - 1)),$((height - 1))" "$out"
+  -draw "rectangle $((main_width + gap)),$tester_height $((width - 1)),$((height - 1))" "$out"
 echo "screenshots: wrote $out (${width}x${height}, $(replies) answers from the board)"
