@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 #include <vector>
 
@@ -354,13 +356,19 @@ TestRun windowBoardTest(int speed, bool quick)
     return run;
 }
 
-TestRun commandBoardTest(int speed, bool quick)
+// q417-cmd's test of `boards` simulated boards at once (each its own port and
+// thread): the slowest board's time and floor, and the CPU of all together.
+TestRun commandBoardTest(int speed, bool quick, int boards = 1)
 {
-    BoardProcess board;
+    std::vector<std::unique_ptr<BoardProcess>> simulated;
+    QStringList arguments;
+    for (int b = 0; b < boards; ++b) {
+        simulated.push_back(std::make_unique<BoardProcess>());
+        arguments << QStringLiteral("--port") << simulated.back()->device();
+    }
     QTemporaryDir dir;
-    const QString report = dir.filePath(QStringLiteral("report.json"));
-    QStringList arguments{QStringLiteral("--port"), board.device(), QStringLiteral("--speed"), QString::number(speed),
-                          QStringLiteral("test"), QStringLiteral("--report"), report};
+    arguments << QStringLiteral("--speed") << QString::number(speed) << QStringLiteral("test")
+              << QStringLiteral("--report-dir") << dir.path();
     if (quick)
         arguments << QStringLiteral("--quick");
     const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
@@ -369,15 +377,41 @@ TestRun commandBoardTest(int speed, bool quick)
     cmd.waitForFinished(600000);
     TestRun run;
     run.cpuSeconds = cpuSeconds(RUSAGE_CHILDREN) - cpu0;
-    QFile file(report);
-    if (!file.open(QIODevice::ReadOnly))
-        return run;
-    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
-    run.seconds = json[QStringLiteral("seconds")].toDouble();
-    run.floorSeconds = json[QStringLiteral("floor_seconds")].toDouble();
-    for (const QJsonValue check : json[QStringLiteral("checks")].toArray())
-        run.exchanges += check[QStringLiteral("exchanges")].toInt();
+    const QStringList reports = QDir(dir.path()).entryList({QStringLiteral("*.json")}, QDir::Files);
+    if (reports.size() != boards)
+        return TestRun{};
+    for (const QString &name : reports) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return TestRun{};
+        const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+        run.seconds = std::max(run.seconds, json[QStringLiteral("seconds")].toDouble());
+        run.floorSeconds = std::max(run.floorSeconds, json[QStringLiteral("floor_seconds")].toDouble());
+        for (const QJsonValue check : json[QStringLiteral("checks")].toArray())
+            run.exchanges += check[QStringLiteral("exchanges")].toInt();
+    }
     return run;
+}
+
+// Four boards at once against one, each face of the test at 19200 baud.
+void severalBoards()
+{
+    std::printf("Several boards at once (q417-cmd, @19200, one run each)\n");
+    for (const bool quick : {true, false}) {
+        const QString detail = quick ? QStringLiteral("quick") : QStringLiteral("full");
+        const TestRun one = commandBoardTest(1, quick);
+        const TestRun four = commandBoardTest(1, quick, 4);
+        if (one.seconds <= 0 || four.seconds <= 0)
+            continue;
+        add("board test time", QStringLiteral("1 board, ") + detail, single(one.seconds), "s");
+        add("board test time", QStringLiteral("4 boards, ") + detail, single(four.seconds), "s");
+        const double ratio = four.seconds / one.seconds;
+        add("  4 boards / 1", detail, single(ratio), "x", "<= 1.02", ratio <= 1.02);
+        add("  CPU per exchange", QStringLiteral("1 board, ") + detail, single(one.cpuSeconds * 1000 / one.exchanges),
+            "ms");
+        add("  CPU per exchange", QStringLiteral("4 boards, ") + detail,
+            single(four.cpuSeconds * 1000 / four.exchanges), "ms");
+    }
 }
 
 void boardTests(bool quick)
@@ -497,7 +531,7 @@ int main(int argc, char *argv[])
         {"exchanges", exchangeTimes}, {"view", readDataWithTheViewOpen}, {"one-go", answerInOneGo},
         {"usb", usbAdapter},
         {"script", scriptOverhead},   {"log", logCost},
-        {"board-test-quick", [] { boardTests(true); }},               {"board-test-full", [] { boardTests(false); }},
+        {"board-test-quick", [] { boardTests(true); }}, {"several-boards", severalBoards},               {"board-test-full", [] { boardTests(false); }},
         {"memory", memory},           {"peer", peer},
     };
     QStringList known;
