@@ -174,11 +174,17 @@ def check_man_page(root, program, version, help_text):
         check(option in text, "man %s does not describe %s" % (program, option))
 
 
+def guides(source_dir):
+    """The guides the README links to: docs/, installed beside it."""
+    folder = os.path.join(source_dir, "docs")
+    return sorted(name for name in os.listdir(folder) if os.path.isfile(os.path.join(folder, name)))
+
+
 def check_docs(root, source_dir, version):
     doc = os.path.join(root, "usr/share/doc/q417-test")
-    with open(os.path.join(doc, "README.md"), "rb") as installed, \
-            open(os.path.join(source_dir, "README.md"), "rb") as source:
-        check(installed.read() == source.read(), "the installed README is not the README")
+    for name in ["README.md"] + ["docs/" + guide for guide in guides(source_dir)]:
+        with open(os.path.join(doc, name), "rb") as installed, open(os.path.join(source_dir, name), "rb") as source:
+            check(installed.read() == source.read(), "the installed %s is not the source's" % name)
     with open(os.path.join(doc, "copyright")) as f:
         copyright_text = f.read()
     check(copyright_text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
@@ -224,6 +230,8 @@ def check_menu_command(root):
 
 def main():
     build_dir, source_dir, version = sys.argv[1:4]
+    for guide in guides(source_dir):
+        FILES["/usr/share/doc/q417-test/docs/" + guide] = DATA
     scratch = tempfile.mkdtemp(prefix="q417-package-")
     try:
         deb = build_package(os.path.abspath(build_dir), os.path.join(scratch, "out"), version)
