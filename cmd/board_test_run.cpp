@@ -6,6 +6,7 @@
 #include "cmd/script_output.h"
 #include "link/board_test.h"
 #include "link/board_test_report.h"
+#include "link/board_test_html.h"
 #include "link/commands.h"
 #include "link/qt_serial_port.h"
 #include "link/record_text.h"
@@ -122,7 +123,8 @@ std::vector<Output> outputsOf(const BoardTestRequest &request)
     std::vector<Output> outputs;
     for (const Output &output : {Output{QStringLiteral("report"), request.report, FileWriting::Replaced},
                                  Output{QStringLiteral("JUnit report"), request.junit, FileWriting::Replaced},
-                                 Output{QStringLiteral("log"), request.log, FileWriting::InPlace}})
+                                 Output{QStringLiteral("log"), request.log, FileWriting::InPlace},
+                                 Output{QStringLiteral("HTML report"), request.html, FileWriting::Replaced}})
         if (!output.path.isEmpty())
             outputs.push_back(output);
     return outputs;
@@ -151,7 +153,8 @@ BoardTestRequest withReportDir(BoardTestRequest request, const QDateTime &starte
     if (request.reportDir.isEmpty())
         return request;
     const QString stem = QDir(request.reportDir).filePath(reportFileStem(started, request.serial, device));
-    for (auto [file, suffix] : {std::pair{&request.report, ".json"}, {&request.junit, ".xml"}, {&request.log, ".log"}})
+    for (auto [file, suffix] : {std::pair{&request.report, ".json"}, {&request.junit, ".xml"}, {&request.log, ".log"},
+                                {&request.html, ".html"}})
         if (file->isEmpty())
             *file = stem + QLatin1String(suffix);
     return request;
@@ -237,6 +240,9 @@ int runBoardTest(const CommPort &commport, std::int16_t speed, const BoardTestRe
     if (!request.junit.isEmpty())
         keep(QStringLiteral("JUnit report"), request.junit,
              writeWholeFile(request.junit, BoardTest::junitReport(plan, facts)));
+    if (!request.html.isEmpty())
+        keep(QStringLiteral("HTML report"), request.html,
+             writeWholeFile(request.html, BoardTest::htmlReport(plan, facts)));
     // What the board did outranks a file not kept: only a pass turns into 74.
     const int status = statusOf(plan);
     return status == ExitStatus::allComplete && !written ? ExitStatus::outputFailed : status;

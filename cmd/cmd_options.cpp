@@ -51,8 +51,8 @@ QString usageText()
     return QStringLiteral(
                "Usage: q417-cmd --port PORT [--speed 0|1] [--channels 512|256|128] [--timing] COMMAND [ARGS]...\n"
                "       q417-cmd --port PORT [--speed 0|1] test [--quick] [--keep] [--report FILE.json]\n"
-               "                [--junit FILE.xml] [--log FILE] [--report-dir DIR] [--serial TEXT]\n"
-               "                [--operator NAME]\n"
+               "                [--junit FILE.xml] [--log FILE] [--html FILE.html] [--report-dir DIR]\n"
+               "                [--serial TEXT] [--operator NAME]\n"
                "\n"
                "Runs commands on a Q-417 DMX interface board over its serial line, one exchange each, in\n"
                "the order given, and prints the records the test window's traffic log would show, then\n"
@@ -81,8 +81,10 @@ QString usageText()
                          "  --report FILE         a JSON report of the run\n"
                          "  --junit FILE          a JUnit XML report, one test case per check\n"
                          "  --log FILE            the exchanges' records, as the traffic log shows them\n"
-                         "  --report-dir DIR      each of the three not named above in DIR, as\n"
-                         "                        STARTED-SERIAL.json, .xml and .log (STARTED in UTC,\n"
+                         "  --html FILE           a page to read or print: the verdict, the checks and their\n"
+                         "                        findings, a map of the 512 channels, the answer delays\n"
+                         "  --report-dir DIR      each of the four not named above in DIR, as\n"
+                         "                        STARTED-SERIAL.json, .xml, .log and .html (STARTED in UTC,\n"
                          "                        20261215T093000Z; the port's name when no serial is given)\n"
                          "  --serial TEXT         the board's serial number, kept in every report\n"
                          "  --operator NAME       who tested it, kept in every report\n"
@@ -161,12 +163,15 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
                 return UsageError{QStringLiteral("--report-dir needs a folder")};
             test.reportDir = *folder;
             testOptions << QStringLiteral("--report-dir");
-        } else if (is("--report") || is("--junit") || is("--log")) {
+        } else if (is("--report") || is("--junit") || is("--log") || is("--html")) {
             const QString name = word.section(u'=', 0, 0);
             const auto file = value(name);
             if (!file || file->isEmpty())
                 return UsageError{QStringLiteral("%1 needs a file name").arg(name)};
-            (name == u"--report" ? test.report : name == u"--junit" ? test.junit : test.log) = *file;
+            (name == u"--report"  ? test.report
+             : name == u"--junit" ? test.junit
+             : name == u"--html"  ? test.html
+                                  : test.log) = *file;
             testOptions << name;
         } else if (word.startsWith(QStringLiteral("--"))) {
             return UsageError{QStringLiteral("unknown option %1").arg(word)};
@@ -194,7 +199,7 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
             return UsageError{QStringLiteral("test runs on its own, without other commands")};
         if (options.timing)
             return UsageError{QStringLiteral("--timing does not go with test")};
-        const QStringList files{test.report, test.junit, test.log};
+        const QStringList files{test.report, test.junit, test.log, test.html};
         for (qsizetype a = 0; a < files.size(); ++a)
             for (qsizetype b = a + 1; b < files.size(); ++b)
                 if (!files[a].isEmpty() && !files[b].isEmpty() && sameFile(files[a], files[b]))

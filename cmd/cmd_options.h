@@ -29,7 +29,8 @@ struct BoardTestRequest {
     QString report; // JSON
     QString junit;  // JUnit XML
     QString log;    // the exchanges' records
-    QString reportDir; // where each of the three not named goes, under a name of its run's own
+    QString html;   // the page for people
+    QString reportDir; // where each of the four not named goes, under a name of its run's own
     QString serial;    // the board's
     QString operatorName;
 };
