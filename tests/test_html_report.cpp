@@ -4,6 +4,7 @@
 // channel map, and printed on one A4 page.
 
 #include "link/board_test_html.h"
+#include "link/report_charts.h"
 #include "scripted_plan.h"
 
 #include <QDir>
@@ -251,6 +252,36 @@ private slots:
         QCOMPARE(markup.cells.at(100).second, QString("W"));
         QCOMPARE(markup.cells.at(508), std::pair(QString("channel 508: missing from the answer"), QString("M")));
         QCOMPARE(markup.cells.at(512).second, QString("M"));
+    }
+
+    void theDelaysInBarsOfARoundWidth_data()
+    {
+        QTest::addColumn<QList<double>>("delays"); // in ms
+        QTest::addColumn<int>("bars");
+        QTest::addColumn<QStringList>("filled");   // each bar with answers: its range and how many
+        QTest::newRow("four answers, bars of 0.2 ms")
+            << QList<double>{0.45, 0.5, 1.25, 3.9} << 20
+            << QStringList{"0.4 to 0.6 ms: 2", "1.2 to 1.4 ms: 1", "3.8 to 4.0 ms: 1"};
+        QTest::newRow("all at once: one bar of 1 µs") << QList<double>{0, 0} << 1 << QStringList{"0.000 to 0.001 ms: 2"};
+        QTest::newRow("a late board, bars of 5 ms")
+            << QList<double>{55.2, 58, 60.1} << 13 << QStringList{"55 to 60 ms: 2", "60 to 65 ms: 1"};
+    }
+    void theDelaysInBarsOfARoundWidth()
+    {
+        QFETCH(QList<double>, delays);
+        QFETCH(int, bars);
+        QFETCH(QStringList, filled);
+        QByteArray svg;
+        QXmlStreamWriter out(&svg);
+        BoardTest::writeDelayHistogram(out, {delays.begin(), delays.end()});
+        QXmlStreamReader xml(svg);
+        QStringList titles;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"title")
+                titles << xml.readElementText();
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(titles.size(), bars);
+        QCOMPARE(titles.filter(QRegularExpression(": [1-9]\\d*$")), filled);
     }
 
     // A quick test leaves most channels untested; a board that says nothing
