@@ -27,6 +27,7 @@ th, td { text-align: left; vertical-align: top; padding: 1px 8px 1px 0; }
 .error { background: #fff3cd; border-color: #b26a00; color: #6d4100; }
 .interrupted, .notrun, .running { background: #eeeeee; border-color: #616161; color: #303030; }
 .status { font-weight: bold; white-space: nowrap; padding: 0 6px; }
+.checks th { padding-left: 8px; }
 svg { display: block; width: 100%; height: auto; }
 svg.delays { max-width: 600px; }
 .legend { list-style: none; padding: 0; margin: 4px 0; }
