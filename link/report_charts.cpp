@@ -130,7 +130,7 @@ void writeDelayHistogram(QXmlStreamWriter &out, const std::vector<double> &delay
     const int bars = static_cast<int>(std::floor(largest / barWidth)) + 1;
     std::vector<int> counts(static_cast<std::size_t>(bars), 0);
     for (const double delay : delaysMs)
-        ++counts[static_cast<std::size_t>(std::clamp(static_cast<int>(std::floor(delay / barWidth)), 0, bars - 1))];
+        ++counts[static_cast<std::size_t>(std::clamp(std::floor(delay / barWidth), 0.0, bars - 1.0))];
     const int most = *std::max_element(counts.begin(), counts.end());
     const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(barWidth))));
 
