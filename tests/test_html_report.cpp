@@ -30,6 +30,8 @@ struct Markup {
     std::map<QString, int> elements; // how many of each
     QString text;                    // every character of text, in order
     QStringList items;               // the numbered lists' items: the findings
+    QString verdict;                 // the banner's own text, before the verdict line
+    QStringList statuses;            // each check's status
     std::map<int, std::pair<QString, QString>> cells; // the channel map: channel, its title and its mark
 };
 
@@ -40,6 +42,7 @@ Markup readMarkup(const QByteArray &html)
     QStringList open;
     QString item;
     bool inMap = false;
+    bool inStatus = false;
     int cell = 0;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
@@ -52,6 +55,9 @@ Markup readMarkup(const QByteArray &html)
                 item.clear();
             if (inMap && open.last() == u"g")
                 ++cell;
+            inStatus = xml.attributes().value("class").startsWith(u"status"); // a cell with no elements in it
+            if (inStatus)
+                markup.statuses << QString();
             break;
         case QXmlStreamReader::EndElement:
             if (open.last() == u"li" && open.value(open.size() - 2) == u"ol")
@@ -62,6 +68,10 @@ Markup readMarkup(const QByteArray &html)
             markup.text += xml.text();
             if (open.contains(u"li"))
                 item += xml.text();
+            if (open.last() == u"div")
+                markup.verdict += xml.text();
+            if (inStatus)
+                markup.statuses.last() += xml.text();
             if (inMap && open.last() == u"title")
                 markup.cells[cell].first += xml.text();
             if (inMap && open.last() == u"text" && open.value(open.size() - 2) == u"g")
@@ -234,6 +244,9 @@ private slots:
                                     "<iframe", "<object", "<embed"})
             QVERIFY2(!html.toLower().contains(outside), outside);
         QVERIFY2(!QString::fromUtf8(html).contains(QRegularExpression("\\son[a-z]+=")), "an event handler");
+        // A browser reads the style sheet as it stands: nothing in it escaped.
+        const qsizetype style = html.indexOf("<style>");
+        QVERIFY2(!html.mid(style, html.indexOf("</style>") - style).contains('&'), "an escaped style sheet");
 
         // The verdict in words and with a symbol, the identity as given.
         QVERIFY2(markup.text.contains("\u2717 FAILED"), qPrintable(markup.text));
@@ -284,25 +297,54 @@ private slots:
         QCOMPARE(titles.filter(QRegularExpression(": [1-9]\\d*$")), filled);
     }
 
-    // A quick test leaves most channels untested; a board that says nothing
-    // gets no map of passed channels, and no delays.
-    void whatWasNotTestedIsSaid()
+    // The verdict and each check's status in words and with a symbol, never
+    // in colour alone; the channels no check reached are not tested.
+    void theVerdictInWordsAndSymbols_data()
     {
-        ScriptedPlan quick;
-        const Markup quickPage = readMarkup(
-            BoardTest::htmlReport(quick.ran({.quick = true, .keep = false, .baud = 19200}), facts()));
-        QCOMPARE(quickPage.error, QString());
-        QCOMPARE(quickPage.cells.at(300), std::pair(QString("channel 300: not tested"), QString("\u2013")));
-        QVERIFY2(quickPage.text.contains("\u2713 PASSED"), qPrintable(quickPage.text));
-        QVERIFY2(quickPage.text.contains("not tested (485)"), qPrintable(quickPage.text));
-
-        ScriptedPlan silent;
-        silent.board.silentFor = [](const Bytes &) { return true; };
-        const Markup silentPage = readMarkup(BoardTest::htmlReport(silent.ran(), facts()));
-        QCOMPARE(silentPage.error, QString());
-        QVERIFY2(silentPage.text.contains("\u26a0 ERROR"), qPrintable(silentPage.text));
-        QVERIFY2(silentPage.text.contains("not tested (512)"), qPrintable(silentPage.text));
-        QVERIFY2(silentPage.text.contains("No answer was timed."), qPrintable(silentPage.text));
+        QTest::addColumn<MemoryFaults>("faults");
+        QTest::addColumn<bool>("silent");     // the board answers nothing
+        QTest::addColumn<int>("stopAfter");   // Stop after this many exchanges; -1: never
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<QString>("legend");  // a line of the map's legend
+        const QString passed = "\u2713 PASSED", failed = "\u2717 FAILED", error = "\u26a0 ERROR",
+                      interrupted = "\u25a0 INTERRUPTED", notRun = "\u2013 NOT RUN";
+        MemoryFaults stuck;
+        stuck.stuckBits = {{65, {3, 0}}};
+        QTest::newRow("a good board") << MemoryFaults{} << false << -1 << passed
+                                      << QStringList{passed, passed, passed, passed, passed} << "not tested (485)";
+        QTest::newRow("a stuck bit") << stuck << false << -1 << failed
+                                     << QStringList{passed, passed, passed, failed, passed}
+                                     << "a bit stuck, b3 is bit 3 (1)";
+        QTest::newRow("a silent board") << MemoryFaults{} << true << -1 << error
+                                        << QStringList{error, notRun, notRun, notRun, notRun} << "not tested (512)";
+        QTest::newRow("stopped during the scene check")
+            << stuck << false << 5 << interrupted << QStringList{passed, interrupted, notRun, notRun, passed}
+            << "not tested (512)";
+    }
+    void theVerdictInWordsAndSymbols()
+    {
+        QFETCH(MemoryFaults, faults);
+        QFETCH(bool, silent);
+        QFETCH(int, stopAfter);
+        QFETCH(QString, verdict);
+        QFETCH(QStringList, statuses);
+        QFETCH(QString, legend);
+        ScriptedPlan bench(faults);
+        bench.board.silentFor = [&](const Bytes &) { return silent; };
+        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 19200});
+        for (int step = 0; step < 10000 && !plan.finished(); ++step) {
+            if (step == stopAfter)
+                plan.stop();
+            plan.step();
+        }
+        QVERIFY(plan.finished());
+        const Markup markup = readMarkup(BoardTest::htmlReport(plan, facts()));
+        QCOMPARE(markup.error, QString());
+        QCOMPARE(markup.verdict, verdict);
+        QCOMPARE(markup.statuses, statuses);
+        QVERIFY2(markup.text.contains(legend), qPrintable(markup.text));
+        QCOMPARE(markup.text.contains("No answer was timed."), plan.answerDelaysMs().empty());
     }
 
     // What a browser makes of it: the same elements as the XML reader found
