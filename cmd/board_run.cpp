@@ -1,6 +1,7 @@
 #include "cmd/board_run.h"
 
 #include "cmd/exit_status.h"
+#include "link/board_test_html.h"
 #include "link/board_test_report.h"
 #include "link/commands.h"
 #include "link/growing_file.h"
@@ -74,7 +75,8 @@ std::vector<Output> outputsOf(const BoardTestRequest &request)
     std::vector<Output> outputs;
     for (const Output &output : {Output{QStringLiteral("report"), request.report, FileWriting::Replaced},
                                  Output{QStringLiteral("JUnit report"), request.junit, FileWriting::Replaced},
-                                 Output{QStringLiteral("log"), request.log, FileWriting::InPlace}})
+                                 Output{QStringLiteral("log"), request.log, FileWriting::InPlace},
+                                 Output{QStringLiteral("HTML report"), request.html, FileWriting::Replaced}})
         if (!output.path.isEmpty())
             outputs.push_back(output);
     return outputs;
@@ -105,7 +107,8 @@ BoardTestRequest withReportDir(BoardTestRequest request, const QDateTime &starte
     if (request.reportDir.isEmpty())
         return request;
     const QString stem = QDir(request.reportDir).filePath(reportFileStem(started, serial, device));
-    for (auto [file, suffix] : {std::pair{&request.report, ".json"}, {&request.junit, ".xml"}, {&request.log, ".log"}})
+    for (auto [file, suffix] : {std::pair{&request.report, ".json"}, {&request.junit, ".xml"}, {&request.log, ".log"},
+                                {&request.html, ".html"}})
         if (file->isEmpty())
             *file = stem + QLatin1String(suffix);
     return request;
@@ -199,6 +202,8 @@ BoardRunResult BoardRun::run(BoardRunEvents &events)
     if (!files_.junit.isEmpty())
         keep(QStringLiteral("JUnit report"), files_.junit,
              writeWholeFile(files_.junit, BoardTest::junitReport(plan, facts)));
+    if (!files_.html.isEmpty())
+        keep(QStringLiteral("HTML report"), files_.html, writeWholeFile(files_.html, BoardTest::htmlReport(plan, facts)));
     // What the board did outranks a file not kept: only a pass turns into 74.
     const int status = statusOf(plan);
     return BoardRunResult{.verdict = plan.verdict(),

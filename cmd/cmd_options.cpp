@@ -94,8 +94,8 @@ QString usageText()
     return QStringLiteral(
                "Usage: q417-cmd --port PORT [--speed 0|1] [--channels 512|256|128] [--timing] COMMAND [ARGS]...\n"
                "       q417-cmd --port PORT [--speed 0|1] test [--quick] [--keep] [--report FILE.json]\n"
-               "                [--junit FILE.xml] [--log FILE] [--report-dir DIR] [--serial TEXT]\n"
-               "                [--operator NAME]\n"
+               "                [--junit FILE.xml] [--log FILE] [--html FILE.html] [--report-dir DIR]\n"
+               "                [--serial TEXT] [--operator NAME]\n"
                "       q417-cmd --port PORT --port PORT... [--speed 0|1] test [--quick] [--keep]\n"
                "                [--report-dir DIR] [--serial PORT=TEXT]... [--operator NAME]\n"
                "\n"
@@ -126,8 +126,10 @@ QString usageText()
                          "  --report FILE         a JSON report of the run\n"
                          "  --junit FILE          a JUnit XML report, one test case per check\n"
                          "  --log FILE            the exchanges' records, as the traffic log shows them\n"
-                         "  --report-dir DIR      each of the three not named above in DIR, as\n"
-                         "                        STARTED-SERIAL.json, .xml and .log (STARTED in UTC,\n"
+                         "  --html FILE           a page to read or print: the verdict, the checks and their\n"
+                         "                        findings, a map of the 512 channels, the answer delays\n"
+                         "  --report-dir DIR      each of the four not named above in DIR, as\n"
+                         "                        STARTED-SERIAL.json, .xml, .log and .html (STARTED in UTC,\n"
                          "                        20261215T093000Z; the port's name when no serial is given)\n"
                          "  --serial TEXT         the board's serial number, kept in every report\n"
                          "  --operator NAME       who tested it, kept in every report\n"
@@ -219,12 +221,15 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
                 return UsageError{QStringLiteral("--report-dir needs a folder")};
             test.reportDir = *folder;
             testOptions << QStringLiteral("--report-dir");
-        } else if (is("--report") || is("--junit") || is("--log")) {
+        } else if (is("--report") || is("--junit") || is("--log") || is("--html")) {
             const QString name = word.section(u'=', 0, 0);
             const auto file = value(name);
             if (!file || file->isEmpty())
                 return UsageError{QStringLiteral("%1 needs a file name").arg(name)};
-            (name == u"--report" ? test.report : name == u"--junit" ? test.junit : test.log) = *file;
+            (name == u"--report"  ? test.report
+             : name == u"--junit" ? test.junit
+             : name == u"--html"  ? test.html
+                                  : test.log) = *file;
             testOptions << name;
         } else if (word.startsWith(QStringLiteral("--"))) {
             return UsageError{QStringLiteral("unknown option %1").arg(word)};
@@ -252,7 +257,7 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
             return UsageError{QStringLiteral("test runs on its own, without other commands")};
         if (options.timing)
             return UsageError{QStringLiteral("--timing does not go with test")};
-        const QStringList files{test.report, test.junit, test.log};
+        const QStringList files{test.report, test.junit, test.log, test.html};
         for (qsizetype a = 0; a < files.size(); ++a)
             for (qsizetype b = a + 1; b < files.size(); ++b)
                 if (!files[a].isEmpty() && !files[b].isEmpty() && sameFile(files[a], files[b]))
@@ -266,7 +271,7 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
         test.boards = std::get<std::vector<TestedBoard>>(std::move(boards));
         if (test.boards.size() > 1) {
             for (const auto &[file, name] : {std::pair{&test.report, "--report"}, {&test.junit, "--junit"},
-                                             {&test.log, "--log"}})
+                                             {&test.log, "--log"}, {&test.html, "--html"}})
                 if (!file->isEmpty())
                     return UsageError{QStringLiteral("%1 goes with one port; with several, --report-dir keeps "
                                                      "each board's files")

@@ -35,7 +35,8 @@ struct BoardTestRequest {
     QString report; // JSON
     QString junit;  // JUnit XML
     QString log;    // the exchanges' records
-    QString reportDir; // where each of the three not named goes, under a name of its run's own
+    QString html;   // the page for people
+    QString reportDir; // where each of the four not named goes, under a name of its run's own
     QString operatorName;
     std::vector<TestedBoard> boards; // one, or several tested at once
 };

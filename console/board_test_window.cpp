@@ -227,7 +227,9 @@ void BoardTestWindow::saveReport()
         return;
     const QString stamp = facts_.started.toString(QStringLiteral("yyyyMMdd-HHmm"));
     const auto file = dialogs_.askFileToSave(QStringLiteral("Save report"),
-                                             QDir::home().filePath(QStringLiteral("q417-test-%1.json").arg(stamp)));
+                                             QDir::home().filePath(QStringLiteral("q417-test-%1.json").arg(stamp)),
+                                             QStringLiteral("JSON report (*.json);;JUnit XML (*.xml);;"
+                                                            "HTML page (*.html *.htm);;All files (*)"));
     if (!file)
         return;
     // A folder that cannot take the file is said before the report is made.

@@ -45,10 +45,10 @@ QString QtDialogs::choose(const QString &question, const QStringList &answers)
     return answers[chosen >= 0 ? chosen : answers.size() - 1];
 }
 
-std::optional<QString> QtDialogs::askFileToSave(const QString &title, const QString &suggested)
+std::optional<QString> QtDialogs::askFileToSave(const QString &title, const QString &suggested,
+                                                const QString &filter)
 {
-    const QString file = QFileDialog::getSaveFileName(nullptr, title, suggested,
-                                                      QStringLiteral("Text files (*.txt);;All files (*)"));
+    const QString file = QFileDialog::getSaveFileName(nullptr, title, suggested, filter);
     if (file.isEmpty())
         return std::nullopt;
     return file;

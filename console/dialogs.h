@@ -21,9 +21,11 @@ public:
 
     virtual void tell(const QString &message) = 0;
 
-    // A file to write to, starting from the one suggested; nothing when the
+    // A file to write to, starting from the one suggested, with the kinds of
+    // file offered ("Text files (*.txt);;All files (*)"); nothing when the
     // operator cancelled.
-    virtual std::optional<QString> askFileToSave(const QString &title, const QString &suggested) = 0;
+    virtual std::optional<QString> askFileToSave(const QString &title, const QString &suggested,
+                                                 const QString &filter) = 0;
 
     // Like tell, for something that went wrong.
     virtual void warn(const QString &message) = 0;
@@ -34,6 +36,7 @@ public:
     std::optional<QString> ask(const QString &prompt, const QString &defaultAnswer) override;
     QString choose(const QString &question, const QStringList &answers) override;
     void tell(const QString &message) override;
-    std::optional<QString> askFileToSave(const QString &title, const QString &suggested) override;
+    std::optional<QString> askFileToSave(const QString &title, const QString &suggested,
+                                         const QString &filter) override;
     void warn(const QString &message) override;
 };

@@ -291,7 +291,8 @@ bool Main::mayEnd()
 
 void Main::saveLog()
 {
-    const auto file = dialogs_.askFileToSave(QStringLiteral("Save log"), suggestedLogFile());
+    const auto file = dialogs_.askFileToSave(QStringLiteral("Save log"), suggestedLogFile(),
+                                             QStringLiteral("Text files (*.txt);;All files (*)"));
     if (!file)
         return;
     Text5->putHeldRecords(); // a board test may be running: its latest records too

@@ -77,6 +77,8 @@ public:
     bool restoring() const { return current_ == Restore; }
 
     const std::vector<Check> &checks() const { return checks_; }
+    // The check whose findings are about the channels' memory, one by one.
+    const Check &channelMemory() const { return checks_[ChannelMemory]; }
     Verdict verdict() const;
     ErrorReason errorReason() const { return error_; }
     int checksPassed() const;

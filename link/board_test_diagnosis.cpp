@@ -105,6 +105,7 @@ Finding findingFor(int channel, const ChannelEvidence &evidence, const std::vect
     const auto wrong = evidence.firstWrong();
     if (wrong == evidence.readBacks.end()) {
         finding.text = prefix + QStringLiteral("missing from the answer");
+        finding.missing = true;
         return finding;
     }
     const auto stuck = stuckBitFitting(evidence.readBacks);

@@ -1,5 +1,7 @@
 #include "board_test_report.h"
 
+#include "board_test_html.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,14 +21,6 @@ double rounded(double value, int decimals)
     return std::round(value * scale) / scale;
 }
 
-// A report knows a check as it ended; one still waiting or under way when
-// the test ended did not run.
-QString reportStatus(CheckState state)
-{
-    const bool ended = state != CheckState::Waiting && state != CheckState::Running;
-    return stateName(ended ? state : CheckState::NotRun);
-}
-
 QJsonObject findingObject(const Finding &finding)
 {
     QJsonObject object{{QStringLiteral("text"), finding.text}};
@@ -38,6 +32,8 @@ QJsonObject findingObject(const Finding &finding)
     put("bit", finding.bit);
     put("level", finding.level);
     put("other_channel", finding.otherChannel);
+    if (finding.missing)
+        object.insert(QStringLiteral("missing"), true);
     put("mode", finding.mode);
     put("scene", finding.scene);
     if (finding.command) {
@@ -75,15 +71,16 @@ QJsonObject answerDelaySummary(const std::vector<double> &delays)
     return {{QStringLiteral("median"), rounded(median, 3)}, {QStringLiteral("max"), rounded(sorted.back(), 3)}};
 }
 
-namespace {
+QString reportStatus(CheckState state)
+{
+    const bool ended = state != CheckState::Waiting && state != CheckState::Running;
+    return stateName(ended ? state : CheckState::NotRun);
+}
 
-// ISO 8601 with the zone it was taken in: "2026-12-15T09:30:00.000+01:00".
 QString isoWithZone(const QDateTime &time)
 {
     return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
-
-} // namespace
 
 QByteArray jsonReport(const Plan &plan, const RunFacts &facts)
 {
@@ -201,8 +198,10 @@ QByteArray junitReport(const Plan &plan, const RunFacts &facts)
 
 QByteArray reportForFile(const QString &path, const Plan &plan, const RunFacts &facts)
 {
-    return path.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive) ? junitReport(plan, facts)
-                                                                      : jsonReport(plan, facts);
+    const auto endsWith = [&](const char *suffix) { return path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive); };
+    if (endsWith(".html") || endsWith(".htm"))
+        return htmlReport(plan, facts);
+    return endsWith(".xml") ? junitReport(plan, facts) : jsonReport(plan, facts);
 }
 
 } // namespace BoardTest

@@ -1,6 +1,7 @@
 #pragma once
 // The board test's reports, for the line's systems to keep: JSON with every
-// figure, and JUnit XML as CI servers read it.
+// figure, and JUnit XML as CI servers read it (the page for people is
+// board_test_html.h's).
 
 #include "board_test.h"
 
@@ -33,10 +34,18 @@ struct RunFacts {
 // three decimals; nulls when no answer was timed.
 QJsonObject answerDelaySummary(const std::vector<double> &delaysMs);
 
+// A report knows a check as it ended: "passed", "failed", "error",
+// "interrupted"; one still waiting or under way when the test ended "not run".
+QString reportStatus(CheckState state);
+
+// ISO 8601 with the zone it was taken in: "2026-12-15T09:30:00.000+01:00".
+QString isoWithZone(const QDateTime &time);
+
 QByteArray jsonReport(const Plan &plan, const RunFacts &facts);
 QByteArray junitReport(const Plan &plan, const RunFacts &facts);
 
-// JUnit XML when the file's name ends in .xml, JSON otherwise.
+// JUnit XML when the file's name ends in .xml, HTML in .html or .htm, JSON
+// otherwise.
 QByteArray reportForFile(const QString &path, const Plan &plan, const RunFacts &facts);
 
 } // namespace BoardTest

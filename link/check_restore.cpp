@@ -118,12 +118,14 @@ private:
             const ByteValue found = *board.valuesFound[static_cast<std::size_t>(channel - 1)];
             Finding finding;
             finding.channel = channel;
-            if (channel > held)
+            if (channel > held) {
                 finding.text = QStringLiteral("channel %1: missing from the answer").arg(channel);
-            else if (const ByteValue read = exchange.reply[static_cast<std::size_t>(channel)]; read != found)
+                finding.missing = true;
+            } else if (const ByteValue read = exchange.reply[static_cast<std::size_t>(channel)]; read != found) {
                 finding.text = QStringLiteral("channel %1: restored to %2, read %3").arg(channel).arg(found).arg(read);
-            else
+            } else {
                 continue;
+            }
             check.findings.push_back(finding);
         }
     }

@@ -566,6 +566,10 @@ private slots:
         const BoardTest::Check &memory = checkNamed(plan, "channel memory");
         QCOMPARE(findingsOf(memory), expected);
         QCOMPARE(memory.summary, QStringLiteral("13 of 512 channels wrong"));
+        const QJsonObject json = QJsonDocument::fromJson(
+            BoardTest::jsonReport(plan, factsOfARun(9600, QDateTime::currentDateTime()))).object();
+        QCOMPARE(json["checks"][3]["findings"][0].toObject(),
+                 (QJsonObject{{"text", "channel 500: missing from the answer"}, {"channel", 500}, {"missing", true}}));
         QCOMPARE(checkNamed(plan, "restore").state, CheckState::Passed);
     }
 

@@ -604,7 +604,7 @@ private slots:
         QVERIFY(t.bench.window.isVisible());
     }
 
-    void theReportIsSavedAsJsonOrJUnit()
+    void theReportIsSavedAsJsonJUnitOrHtml()
     {
         TestBench t;
         part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
@@ -612,12 +612,20 @@ private slots:
         QTemporaryDir dir;
         const QString json = dir.filePath("report.json");
         const QString xml = dir.filePath("report.xml");
+        const QString html = dir.filePath("report.htm");
         const QString unwritable = dir.filePath("no such folder/report.json");
-        t.bench.dialogs.files << json << xml << unwritable;
-        for (int i = 0; i < 3; ++i)
+        t.bench.dialogs.files << json << xml << html << unwritable;
+        for (int i = 0; i < 4; ++i)
             part(*t.test, "BoardTestSave").click();
-        QCOMPARE(t.bench.dialogs.prompts.size(), 3);
+        QCOMPARE(t.bench.dialogs.prompts.size(), 4);
         QVERIFY2(t.bench.dialogs.prompts[0].startsWith("Save report ["), qPrintable(t.bench.dialogs.prompts[0]));
+        QCOMPARE(t.bench.dialogs.filters[0],
+                 "JSON report (*.json);;JUnit XML (*.xml);;HTML page (*.html *.htm);;All files (*)");
+
+        QFile htmlFile(html);
+        QVERIFY(htmlFile.open(QIODevice::ReadOnly));
+        const QByteArray page = htmlFile.readAll();
+        QVERIFY2(page.startsWith("<!DOCTYPE html>") && page.contains("\u2713 PASSED"), page.constData());
 
         QFile jsonFile(json);
         QVERIFY(jsonFile.open(QIODevice::ReadOnly));

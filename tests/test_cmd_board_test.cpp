@@ -537,6 +537,11 @@ private slots:
                                            << "q417-cmd: --operator needs a text" + help;
         QTest::newRow("--serial without test") << QStringList{"read-scene", "--serial", "SN-1"}
                                                << "q417-cmd: --serial goes with the test command only" + help;
+        QTest::newRow("--html without test") << QStringList{"read-scene", "--html", "{DIR}/report.html"}
+                                             << "q417-cmd: --html goes with the test command only" + help;
+        QTest::newRow("an HTML report and a JUnit report in one file")
+            << QStringList{"test", "--html", "{DIR}/out.html", "--junit", "{DIR}/./out.html"}
+            << "q417-cmd: {DIR}/./out.html and {DIR}/out.html are one file, named for two outputs" + help;
         QTest::newRow("--report-dir without a folder")
             << QStringList{"test", "--report-dir"} << "q417-cmd: --report-dir needs a folder" + help;
     }
@@ -580,6 +585,12 @@ private slots:
         QTest::newRow("a JUnit report over the file-size limit")
             << QStringList{"--junit", "{DIR}/old.xml"} << false << true << 4
             << "q417-cmd: cannot write the JUnit report to {DIR}/old.xml: " << 1 << old;
+        QTest::newRow("an HTML report over the file-size limit")
+            << QStringList{"--html", "{DIR}/new.html"} << false << true << 4
+            << "q417-cmd: cannot write the HTML report to {DIR}/new.html: " << 1 << old;
+        QTest::newRow("an HTML report in a folder that is not there")
+            << QStringList{"--html", "{DIR}/none/report.html"} << false << false << 74
+            << "q417-cmd: cannot write the HTML report to {DIR}/none/report.html: " << 0 << old;
         QTest::newRow("a log in a folder that is not there")
             << QStringList{"--log", "{DIR}/none/test.log"} << false << false << 74
             << "q417-cmd: cannot write the log to {DIR}/none/test.log: " << 0 << old;

@@ -234,11 +234,11 @@ private slots:
         const QDateTime after = QDateTime::currentDateTimeUtc();
         QCOMPARE(run.status, 0);
         const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
-        QCOMPARE(files.size(), 3);
-        const auto named = QRegularExpression("^(\\d{8}T\\d{6}Z)-SN-0042\\.json$").match(files.value(0));
+        QCOMPARE(files.size(), 4);
+        const auto named = QRegularExpression("^(\\d{8}T\\d{6}Z)-SN-0042\\.html$").match(files.value(0));
         QVERIFY2(named.hasMatch(), qPrintable(files.join(' ')));
         const QString stem = files[0].chopped(5);
-        QCOMPARE(files, (QStringList{stem + ".json", stem + ".log", stem + ".xml"}));
+        QCOMPARE(files, (QStringList{stem + ".html", stem + ".json", stem + ".log", stem + ".xml"}));
         QDateTime started = QDateTime::fromString(named.captured(1), "yyyyMMdd'T'HHmmss'Z'");
         started.setTimeZone(QTimeZone::utc());
         QVERIFY2(started >= before && started <= after, qPrintable(named.captured(1)));
@@ -255,6 +255,8 @@ private slots:
         QVERIFY2(junit.contains(R"(<property name="serial" value="SN-0042"/>)"), qPrintable(junit));
         QVERIFY2(junit.contains(R"(<property name="operator" value="Ann Smith"/>)"), qPrintable(junit));
         QVERIFY(fileBytes(dir.filePath(stem + ".log")).startsWith("Send 1 bytes\n6 \n"));
+        const QString html = QString::fromUtf8(fileBytes(dir.filePath(stem + ".html")));
+        QVERIFY2(html.contains("<td>SN-0042</td>") && html.contains("<td>Ann Smith</td>"), qPrintable(html));
 
         // A folder that is not there: said before the first frame.
         const int framesBefore = int(board.lines("frame").size());

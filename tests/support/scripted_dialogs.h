@@ -21,6 +21,7 @@ public:
     // choice with its answers, the default first: "Go on? [Yes|No]".
     QStringList prompts;
     QStringList messages;  // each message shown
+    QStringList filters;   // the kinds of file each file dialog offered
 
     std::optional<QString> ask(const QString &prompt, const QString &defaultAnswer) override
     {
@@ -34,9 +35,11 @@ public:
             return offered.isEmpty() ? QString() : offered.last();
         return choices.takeFirst();
     }
-    std::optional<QString> askFileToSave(const QString &title, const QString &suggested) override
+    std::optional<QString> askFileToSave(const QString &title, const QString &suggested,
+                                         const QString &filter) override
     {
         prompts << title + QStringLiteral(" [") + suggested + u']';
+        filters << filter;
         return files.isEmpty() ? std::nullopt : files.takeFirst();
     }
     void tell(const QString &message) override { messages << message; }

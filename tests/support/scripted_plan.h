@@ -1,0 +1,35 @@
+#pragma once
+// A board test plan against the simulated board's memory on a scripted
+// port, run to its end at once.
+
+#include "link/board_test.h"
+#include "link/serial_link.h"
+#include "scripted_board.h"
+
+struct ScriptedPlan {
+    explicit ScriptedPlan(MemoryFaults faults = {}) : board(std::move(faults)) {}
+
+    BoardTest::Plan plan(BoardTest::Options options = {})
+    {
+        return BoardTest::Plan(
+            options,
+            [this](const Commands::Command &command, const Commands::Arguments &arguments) {
+                return Commands::exchange(command, arguments, session, sink, board.port);
+            },
+            [this](std::chrono::milliseconds quiet) { return Commands::collectRest(board.port, sink, quiet); });
+    }
+
+    // The plan run to its end; a plan that does not end in this many steps
+    // is left where it stands.
+    BoardTest::Plan ran(BoardTest::Options options = {})
+    {
+        BoardTest::Plan plan = this->plan(options);
+        for (int steps = 0; !plan.finished() && steps < 10000; ++steps)
+            plan.step();
+        return plan;
+    }
+
+    ScriptedBoard board;
+    Commands::Session session;
+    TextSink sink;
+};
