@@ -3,6 +3,7 @@
 #include "cmd/complain.h"
 #include "cmd/exit_status.h"
 #include "cmd/interruption.h"
+#include "cmd/run_history.h"
 #include "cmd/script_output.h"
 #include "link/board_test.h"
 #include "link/board_test_report.h"
@@ -170,6 +171,11 @@ int runBoardTest(const CommPort &commport, std::int16_t speed, const BoardTestRe
         complain(cannotWrite(QStringLiteral("log"), request.log, *failure) + QStringLiteral("; nothing was sent"));
         return ExitStatus::outputFailed;
     }
+    RunHistory history;
+    if (const auto failure = history.open(request.history)) {
+        complain(*failure + QStringLiteral("; nothing was sent"));
+        return ExitStatus::outputFailed;
+    }
     QtSerialPort port;
     const int baud = speed == 1 ? 19200 : 9600;
     const BoardTest::RunFacts facts{.tool = QStringLiteral("q417-cmd"),
@@ -237,6 +243,7 @@ int runBoardTest(const CommPort &commport, std::int16_t speed, const BoardTestRe
     if (!request.junit.isEmpty())
         keep(QStringLiteral("JUnit report"), request.junit,
              writeWholeFile(request.junit, BoardTest::junitReport(plan, facts)));
+    keep(QStringLiteral("history"), history.where(), history.record(plan, facts));
     // What the board did outranks a file not kept: only a pass turns into 74.
     const int status = statusOf(plan);
     return status == ExitStatus::allComplete && !written ? ExitStatus::outputFailed : status;

@@ -71,10 +71,11 @@ History::~History()
     }
 }
 
+// The drivers' messages run over several lines; ours are one.
 std::optional<QString> History::fail(const QString &what)
 {
-    lastError_ = what;
-    return what;
+    lastError_ = what.simplified();
+    return lastError_;
 }
 
 std::optional<QString> History::open(const HistoryTarget &target, Use use)
@@ -223,7 +224,7 @@ QJsonObject History::report(const QString &id)
         " answer_delay_median_ms, answer_delay_max_ms FROM runs WHERE run_id = ?"));
     run.addBindValue(id);
     if (!run.exec() || !run.next()) {
-        lastError_ = run.lastError().text();
+        fail(run.lastError().text());
         return {};
     }
     const auto at = [&](int i) { return run.value(i); };
@@ -310,7 +311,7 @@ std::vector<RunLine> History::runs(const RunFilter &filter)
         query.addBindValue(filter.limit);
     std::vector<RunLine> lines;
     if (!query.exec()) {
-        lastError_ = query.lastError().text();
+        fail(query.lastError().text());
         return lines;
     }
     lastError_.clear();

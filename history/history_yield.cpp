@@ -32,10 +32,10 @@ std::optional<std::vector<Tally>> tallies(QSqlDatabase &db, const QString &sql, 
                                           QString &failure)
 {
     QSqlQuery query(db);
-    query.prepare(sql);
+    const bool prepared = query.prepare(sql);
     since.bind(query);
-    if (!query.exec()) {
-        failure = query.lastError().text();
+    if (!prepared || !query.exec()) {
+        failure = query.lastError().text().simplified();
         return std::nullopt;
     }
     std::vector<Tally> found;
@@ -53,11 +53,11 @@ std::optional<YieldFigures> yieldFigures(History &history, const std::optional<Q
     const Since since(period);
     YieldFigures figures;
     QSqlQuery runs(db);
-    runs.prepare(QStringLiteral("SELECT r.serial, r.verdict FROM runs r WHERE 1 = 1") + since.condition()
-                 + QStringLiteral(" ORDER BY r.started_utc, r.recorded_utc"));
+    const bool prepared = runs.prepare(QStringLiteral("SELECT r.serial, r.verdict FROM runs r WHERE 1 = 1")
+                                       + since.condition() + QStringLiteral(" ORDER BY r.started_utc, r.recorded_utc"));
     since.bind(runs);
-    if (!runs.exec()) {
-        failure = runs.lastError().text();
+    if (!prepared || !runs.exec()) {
+        failure = runs.lastError().text().simplified();
         return std::nullopt;
     }
     struct Board {
@@ -87,18 +87,18 @@ std::optional<YieldFigures> yieldFigures(History &history, const std::optional<Q
     const QString ofBoards = QStringLiteral(" JOIN runs r ON r.run_id = %1.run_id WHERE r.serial <> ''");
     const auto checks = tallies(
         db,
-        QStringLiteral("SELECT c.name, COUNT(*) FROM checks c") + ofBoards.arg(u'c')
+        QStringLiteral("SELECT c.name, COUNT(*) FROM checks c") + ofBoards.arg(QStringLiteral("c"))
             + QStringLiteral(" AND c.status IN ('failed', 'error')") + since.condition()
             + QStringLiteral(" GROUP BY c.name ORDER BY COUNT(*) DESC, MIN(c.check_no)"),
         since, failure);
     const auto channels = tallies(
         db,
-        QStringLiteral("SELECT f.channel, COUNT(DISTINCT f.run_id) FROM findings f") + ofBoards.arg(u'f')
+        QStringLiteral("SELECT f.channel, COUNT(DISTINCT f.run_id) FROM findings f") + ofBoards.arg(QStringLiteral("f"))
             + QStringLiteral(" AND f.channel IS NOT NULL") + since.condition()
             + QStringLiteral(" GROUP BY f.channel ORDER BY COUNT(DISTINCT f.run_id) DESC, f.channel LIMIT 10"),
         since, failure);
     const auto bits = tallies(db,
-                              QStringLiteral("SELECT f.bit, COUNT(*) FROM findings f") + ofBoards.arg(u'f')
+                              QStringLiteral("SELECT f.bit, COUNT(*) FROM findings f") + ofBoards.arg(QStringLiteral("f"))
                                   + QStringLiteral(" AND f.bit IS NOT NULL") + since.condition()
                                   + QStringLiteral(" GROUP BY f.bit ORDER BY COUNT(*) DESC, f.bit"),
                               since, failure);
