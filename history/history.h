@@ -30,8 +30,8 @@ struct RunLine {
 };
 
 struct RunFilter {
-    QString serial;               // empty: every serial
-    std::optional<QDateTime> since;
+    QString serial{};             // empty: every serial
+    std::optional<QDateTime> since{};
     int limit = 0;                // 0: all
 };
 

@@ -92,9 +92,9 @@ void rollback(QSqlDatabase &db)
 
 std::optional<QString> stepForward(QSqlDatabase &db)
 {
-    if (const auto failure = run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version"
-                                                    " (version INTEGER NOT NULL)")))
-        return failure;
+    if (!db.tables().contains(QStringLiteral("schema_version")))
+        if (const auto failure = run(db, QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)")))
+            return failure;
     const auto found = versionOf(db);
     if (!found)
         return QStringLiteral("cannot read its schema version");
