@@ -32,8 +32,9 @@ std::optional<QString> optionValue(const QString &word, const QString &name, con
 // seconds, with a zone, as ISO 8601 has them).
 std::optional<QDateTime> sinceWhen(const QString &text)
 {
-    const QDate day = QDate::fromString(text, Qt::ISODate);
-    if (day.isValid())
+    // Qt reads a date from the start of a longer text too.
+    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (day.isValid() && text.size() == 10)
         return day.startOfDay();
     const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     return time.isValid() ? std::optional(time) : std::nullopt;
