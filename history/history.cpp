@@ -96,7 +96,9 @@ std::optional<QString> History::open(const HistoryTarget &target, Use use)
         db_.setPort(target.port);
         db_.setUserName(target.user);
         db_.setDatabaseName(target.database);
-        db_.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // The server's notices would go to standard error line by line
+        // through libpq; what goes wrong comes back as an error anyway.
+        db_.setConnectOptions(QStringLiteral("connect_timeout=10;options=-cclient_min_messages=error"));
     }
     if (!db_.open())
         return fail(db_.lastError().text());

@@ -195,6 +195,39 @@ private slots:
         QCOMPARE(board.lines("frame"), QStringList());
     }
 
+    // The server goes away during the test: the run cannot be recorded at the
+    // end. As for a report: a pass becomes 74, a failed board keeps its 4.
+    void aRunNotRecordedAtTheEndIsSaid_data()
+    {
+        QTest::addColumn<QStringList>("board");
+        QTest::addColumn<int>("status");
+        QTest::newRow("a board that passes gets 74") << QStringList{"--fast"} << 74;
+        QTest::newRow("a board that fails keeps its 4") << QStringList{"--fast", "--stuck-bit", "5:3:0"} << 4;
+    }
+    void aRunNotRecordedAtTheEndIsSaid()
+    {
+        QFETCH(QStringList, board);
+        QFETCH(int, status);
+        PostgresServer server;
+        QVERIFY2(server.started(), qPrintable(server.failure()));
+        QVERIFY(server.createDatabase("history"));
+        BoardProcess simulated(board);
+        QVERIFY(simulated.started());
+        QProcess cmd;
+        cmd.setProcessEnvironment(environment(dir_.filePath("unused")));
+        cmd.start(Q417_CMD_PATH, {"--port", simulated.device(), "--speed", "1", "test", "--quick", "--history",
+                                  server.url("history")});
+        QVERIFY(simulated.waitForLines("frame", 1, 10000));
+        server.stop();
+        QVERIFY(cmd.waitForFinished(60000));
+        QCOMPARE(cmd.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cmd.exitCode(), status);
+        const QString said = QString::fromLocal8Bit(cmd.readAllStandardError());
+        QVERIFY2(said.startsWith("q417-cmd: cannot write the history to " + server.url("history") + ": ")
+                     && said.count(u'\n') == 1 && said.endsWith(u'\n') && !said.contains("nothing was sent"),
+                 qPrintable(said));
+    }
+
     void passwordOnCommandLineRefused()
     {
         const ProgramRun run = runProgram(Q417_CMD_PATH, {"--port", "/dev/null", "test", "--history",

@@ -75,10 +75,13 @@ PostgresServer::PostgresServer()
     running_ = true;
 }
 
-PostgresServer::~PostgresServer()
+PostgresServer::~PostgresServer() { stop(); }
+
+void PostgresServer::stop()
 {
     if (running_)
         run(QStringLiteral("pg_ctl"), {"-D", data_, "-m", "immediate", "-w", "stop"}, true);
+    running_ = false;
 }
 
 bool PostgresServer::run(const QString &program, const QStringList &arguments, bool asServerUser)

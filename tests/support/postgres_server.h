@@ -20,6 +20,9 @@ public:
     const QString &failure() const { return failure_; }
     int port() const { return port_; }
 
+    // Stops it now, as a server that goes away does (its connections dropped).
+    void stop();
+
     // A new, empty database; false when it could not be made.
     bool createDatabase(const QString &name);
     // postgresql://postgres@127.0.0.1:PORT/NAME
