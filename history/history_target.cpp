@@ -29,6 +29,9 @@ std::variant<HistoryTarget, HistoryRefusal> historyTarget(const QString &given)
     if (!url.password().isEmpty())
         return HistoryRefusal{QStringLiteral(
             "the history URL holds a password; give it in PGPASSWORD or ~/.pgpass instead")};
+    if (url.hasQuery() || url.hasFragment())
+        return HistoryRefusal{QStringLiteral("the history URL takes no ?options: set them in the environment, "
+                                             "as for every PostgreSQL program (PGSSLMODE, for one)")};
     const QString database = url.path().mid(1);
     if (url.userName().isEmpty() || database.isEmpty() || database.contains(u'/'))
         return HistoryRefusal{QStringLiteral("the history URL needs a user and a database: "

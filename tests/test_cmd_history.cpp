@@ -254,6 +254,9 @@ private slots:
                                              << "--serial does not go with yield";
         QTest::newRow("history with --no-history") << QStringList{"history", "--no-history"}
                                                    << "--no-history does not go with history";
+        QTest::newRow("URL with options") << QStringList{"history", "--history", "postgresql://u@h/db?sslmode=require"}
+                                          << "the history URL takes no ?options: set them in the environment, "
+                                             "as for every PostgreSQL program (PGSSLMODE, for one)";
         QTest::newRow("URL without a user") << QStringList{"history", "--history", "postgresql://127.0.0.1/h"}
                                             << "the history URL needs a user and a database: "
                                                "postgresql://USER@HOST:PORT/DATABASE";
