@@ -154,9 +154,10 @@ QString yieldJson(const YieldFigures &figures)
 int showHistory(const HistoryQuery &query, ScriptOutput &out)
 {
     const auto target = chosenHistory(query.history);
+    // --history was checked with the command line; this is Q417_HISTORY's.
     if (const auto *refusal = std::get_if<HistoryRefusal>(&target)) {
         complain(refusal->message);
-        return ExitStatus::usageError;
+        return ExitStatus::outputFailed;
     }
     const HistoryTarget &at = std::get<HistoryTarget>(target);
     History history;

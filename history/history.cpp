@@ -102,11 +102,14 @@ std::optional<QString> History::open(const HistoryTarget &target, Use use)
     }
     if (!db_.open())
         return fail(db_.lastError().text());
-    if (sqlite) {
-        QSqlQuery wal(db_);
-        if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-            return fail(wal.lastError().text());
-    }
+    // Write-ahead logging lets readers go on while one writes; and SQLite
+    // holds a run's checks and findings to their run only when asked.
+    if (sqlite)
+        for (const QString &pragma : {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA foreign_keys=ON")}) {
+            QSqlQuery query(db_);
+            if (!query.exec(pragma))
+                return fail(query.lastError().text());
+        }
     const auto version = HistorySchema::versionOf(db_);
     if (use == Use::Write || version != HistorySchema::currentVersion())
         if (const auto failure = HistorySchema::migrate(db_))
