@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <csignal>
+
 namespace {
 
 QProcessEnvironment environment(const QString &dataHome, const QString &q417History = {})
@@ -147,6 +149,46 @@ private slots:
         QCOMPARE(runs[0].operatorName, QStringLiteral("Ann"));
         QCOMPARE(runs[0].verdict, QStringLiteral("failed"));
         QCOMPARE(runs[0].firstFinding, std::optional<QString>("channel 65: bit 3 stuck at 0"));
+        QCOMPARE(history.report(runs[0].id), jsonFile(report));
+    }
+
+    // Whatever became of the test, its run is there, as its report says it.
+    void everyEndingIsRecorded_data()
+    {
+        QTest::addColumn<QStringList>("board");
+        QTest::addColumn<bool>("interrupt"); // Ctrl+C once the board has taken five frames
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("passed") << QStringList{"--fast"} << false << 0 << "passed";
+        QTest::newRow("failed") << QStringList{"--fast", "--stuck-bit", "17:0:1"} << false << 4 << "failed";
+        QTest::newRow("error") << QStringList{"--no-reply"} << false << 4 << "error";
+        QTest::newRow("interrupted") << QStringList{"--fast"} << true << 130 << "interrupted";
+    }
+    void everyEndingIsRecorded()
+    {
+        QFETCH(QStringList, board);
+        QFETCH(bool, interrupt);
+        QFETCH(int, status);
+        QFETCH(QString, verdict);
+        const QString where = freshHistory("SQLite");
+        const QString report = dir_.filePath(QStringLiteral("report%1.json").arg(made_));
+        BoardProcess simulated(board);
+        QVERIFY(simulated.started());
+        QProcess cmd;
+        cmd.setProcessEnvironment(environment(dir_.filePath("unused")));
+        cmd.start(Q417_CMD_PATH, {"--port", simulated.device(), "--speed", "1", "test", "--quick", "--serial", "SN5",
+                                  "--report", report, "--history", where});
+        if (interrupt) {
+            QVERIFY(simulated.waitForLines("frame", 5, 10000));
+            ::kill(pid_t(cmd.processId()), SIGINT);
+        }
+        QVERIFY(cmd.waitForFinished(60000));
+        QCOMPARE(cmd.exitCode(), status);
+        History history;
+        QVERIFY(!history.open(HistoryTarget{.path = where}, History::Use::Read));
+        const std::vector<RunLine> runs = history.runs({});
+        QCOMPARE(runs.size(), std::size_t(1));
+        QCOMPARE(runs[0].verdict, verdict);
         QCOMPARE(history.report(runs[0].id), jsonFile(report));
     }
 
