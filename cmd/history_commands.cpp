@@ -129,8 +129,9 @@ QJsonArray talliesJson(const std::vector<Tally> &tallies, const char *what, cons
 {
     QJsonArray array;
     for (const Tally &tally : tallies)
-        array.append(QJsonObject{{QLatin1String(what), number ? QJsonValue(tally.what.toInt()) : QJsonValue(tally.what)},
-                                 {QLatin1String(counted), tally.count}});
+        array.append(QJsonObject{
+            {QLatin1String(what), number ? QJsonValue(tally.what.toInt()) : QJsonValue(tally.what)},
+            {QLatin1String(counted), tally.count}});
     return array;
 }
 
@@ -140,7 +141,8 @@ QString yieldJson(const YieldFigures &figures)
         {"runs", figures.runs},
         {"runs_without_serial", figures.runsWithoutSerial},
         {"boards", figures.boards},
-        {"first_pass", QJsonObject{{"passed", figures.passedFirst}, {"yield", fraction(figures.passedFirst, figures.boards)}}},
+        {"first_pass",
+         QJsonObject{{"passed", figures.passedFirst}, {"yield", fraction(figures.passedFirst, figures.boards)}}},
         {"final", QJsonObject{{"passed", figures.passedLast}, {"yield", fraction(figures.passedLast, figures.boards)}}},
         {"failing_checks", talliesJson(figures.checks, "check", "runs", false)},
         {"channels", talliesJson(figures.channels, "channel", "runs", true)},

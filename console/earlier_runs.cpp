@@ -71,7 +71,8 @@ void EarlierRuns::showSerial(const QString &serial)
     }
     History *kept = history();
     if (!kept) {
-        heading_->setText(QStringLiteral("The run history cannot be opened, so runs are not recorded: ") + unavailable_);
+        heading_->setText(QStringLiteral("The run history cannot be opened, so runs are not recorded: ")
+                          + unavailable_);
         return;
     }
     const std::vector<RunLine> runs = kept->runs(RunFilter{.serial = shown_, .limit = 5});

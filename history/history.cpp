@@ -42,7 +42,10 @@ QVariant textOrNull(const QJsonValue &value)
     return value.isString() ? QVariant(value.toString()) : QVariant(QMetaType::fromType<QString>());
 }
 
-QString compact(const QJsonArray &array) { return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)); }
+QString compact(const QJsonArray &array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
 
 QJsonValue jsonOf(const QVariant &value)
 {
@@ -105,9 +108,9 @@ std::optional<QString> History::open(const HistoryTarget &target, Use use)
     // Write-ahead logging lets readers go on while one writes; and SQLite
     // holds a run's checks and findings to their run only when asked.
     if (sqlite)
-        for (const QString &pragma : {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA foreign_keys=ON")}) {
+        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON"}) {
             QSqlQuery query(db_);
-            if (!query.exec(pragma))
+            if (!query.exec(QLatin1String(pragma)))
                 return fail(query.lastError().text());
         }
     const auto version = HistorySchema::versionOf(db_);

@@ -97,11 +97,12 @@ std::optional<YieldFigures> yieldFigures(History &history, const std::optional<Q
             + QStringLiteral(" AND f.channel IS NOT NULL") + since.condition()
             + QStringLiteral(" GROUP BY f.channel ORDER BY COUNT(DISTINCT f.run_id) DESC, f.channel LIMIT 10"),
         since, failure);
-    const auto bits = tallies(db,
-                              QStringLiteral("SELECT f.bit, COUNT(*) FROM findings f") + ofBoards.arg(QStringLiteral("f"))
-                                  + QStringLiteral(" AND f.bit IS NOT NULL") + since.condition()
-                                  + QStringLiteral(" GROUP BY f.bit ORDER BY COUNT(*) DESC, f.bit"),
-                              since, failure);
+    const auto bits = tallies(
+        db,
+        QStringLiteral("SELECT f.bit, COUNT(*) FROM findings f") + ofBoards.arg(QStringLiteral("f"))
+            + QStringLiteral(" AND f.bit IS NOT NULL") + since.condition()
+            + QStringLiteral(" GROUP BY f.bit ORDER BY COUNT(*) DESC, f.bit"),
+        since, failure);
     if (!checks || !channels || !bits)
         return std::nullopt;
     figures.checks = *checks;

@@ -222,6 +222,22 @@ private slots:
         QCOMPARE(history.runs({}).size(), std::size_t(2));
     }
 
+    // Steps only go forward: a history a newer program wrote is left as it is.
+    void newerVersionLeftAlone_data() { backends(); }
+    void newerVersionLeftAlone()
+    {
+        const HistoryTarget target = freshTarget();
+        {
+            History history;
+            QVERIFY(!history.open(target));
+            QSqlQuery query(history.database());
+            QVERIFY(query.exec("UPDATE schema_version SET version = 3"));
+        }
+        History history;
+        QCOMPARE(history.open(target), std::optional<QString>("its schema version is 3, newer than this program's (2)"));
+        QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(3));
+    }
+
     void twoWritersAtOnce_data() { backends(); }
     void twoWritersAtOnce()
     {

@@ -60,7 +60,8 @@ PostgresServer::PostgresServer()
                                            | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
     data_ = dir_.filePath(QStringLiteral("data"));
     port_ = freePort();
-    if (!run(QStringLiteral("initdb"), {"-D", data_, "-U", "postgres", "--auth=trust", "-E", "UTF8", "--no-sync"}, true))
+    if (!run(QStringLiteral("initdb"), {"-D", data_, "-U", "postgres", "--auth=trust", "-E", "UTF8", "--no-sync"},
+             true))
         return;
     const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
                                 .arg(port_)
