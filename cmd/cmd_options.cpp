@@ -240,6 +240,8 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
                                                  "(2026-12-15T09:30)")};
             queryOptions << QStringLiteral("--since");
         } else if (word == u"history" || word == u"yield") {
+            if (!queryWord.isEmpty())
+                return UsageError{QStringLiteral("%1 and %2 go one at a time").arg(queryWord, word)};
             query.kind = word == u"yield" ? HistoryQuery::Kind::Yield : HistoryQuery::Kind::Runs;
             queryWord = word;
         } else if (word.startsWith(QStringLiteral("--"))) {
@@ -261,6 +263,8 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
             return UsageError{QStringLiteral("unknown command %1").arg(word)};
         }
     }
+    if (history.off && !history.given.isEmpty())
+        return UsageError{QStringLiteral("--history and --no-history do not go together")};
     if (!queryWord.isEmpty())
         return historyQuery(query, queryWord, history, test.serial, options, testOptions, portGiven);
     if (!queryOptions.isEmpty())

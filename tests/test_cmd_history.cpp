@@ -296,6 +296,10 @@ private slots:
                                              << "--serial does not go with yield";
         QTest::newRow("history with --no-history") << QStringList{"history", "--no-history"}
                                                    << "--no-history does not go with history";
+        QTest::newRow("history and yield") << QStringList{"history", "yield"} << "history and yield go one at a time";
+        QTest::newRow("--history and --no-history")
+            << QStringList{"--port", "1", "test", "--history", "h.db", "--no-history"}
+            << "--history and --no-history do not go together";
         QTest::newRow("URL with options") << QStringList{"history", "--history", "postgresql://u@h/db?sslmode=require"}
                                           << "the history URL takes no ?options: set them in the environment, "
                                              "as for every PostgreSQL program (PGSSLMODE, for one)";
