@@ -1,6 +1,7 @@
 #include "cmd/board_run.h"
 
 #include "cmd/exit_status.h"
+#include "cmd/run_history.h"
 #include "link/board_test_html.h"
 #include "link/board_test_report.h"
 #include "link/commands.h"
@@ -139,7 +140,9 @@ std::optional<QString> BoardRun::prepare()
     log_ = std::make_unique<Log>(files_.log);
     if (const auto failure = log_->open())
         return cannotWrite(QStringLiteral("log"), files_.log, *failure);
-    return std::nullopt;
+    // Looked at here, before any board is sent a frame; the run's own thread
+    // opens its own connection to record the run.
+    return RunHistory().open(files_.history);
 }
 
 BoardRunResult BoardRun::run(BoardRunEvents &events)
@@ -148,6 +151,8 @@ BoardRunResult BoardRun::run(BoardRunEvents &events)
         log_ = std::make_unique<Log>(QString());
     Log &log = *log_;
     QtSerialPort port;
+    RunHistory history;
+    const std::optional<QString> historyFailure = history.open(files_.history);
     const int baud = speed_ == 1 ? 19200 : 9600;
     const BoardTest::RunFacts facts{.tool = QStringLiteral("q417-cmd"),
                                     .version = QStringLiteral(Q417_VERSION),
@@ -204,6 +209,12 @@ BoardRunResult BoardRun::run(BoardRunEvents &events)
              writeWholeFile(files_.junit, BoardTest::junitReport(plan, facts)));
     if (!files_.html.isEmpty())
         keep(QStringLiteral("HTML report"), files_.html, writeWholeFile(files_.html, BoardTest::htmlReport(plan, facts)));
+    if (historyFailure) {
+        events.complain(*historyFailure);
+        written = false;
+    } else {
+        keep(QStringLiteral("history"), history.where(), history.record(plan, facts));
+    }
     // What the board did outranks a file not kept: only a pass turns into 74.
     const int status = statusOf(plan);
     return BoardRunResult{.verdict = plan.verdict(),

@@ -9,11 +9,12 @@
 
 #include <cstdint>
 
-// Before the first frame, every output is checked and the log made. The exit
+// Before the first frame, every output is checked, the log made and the run
+// history opened; the run is recorded in the history at the end. The exit
 // status: 0 passed, 4 a check failed, 3 the port could not be opened or was
 // lost, 130 ended early (a signal, or standard output closed by its reader);
-// 74 an output that cannot be written before the first frame, or a passed
-// board whose outputs could not all be written. Several boards: 0 when every
+// 74 an output or the history that cannot be written before the first frame,
+// or a passed board whose outputs could not all be written. Several boards: 0 when every
 // board passed, otherwise the most serious of theirs (3, then 4, 130, 74).
 // Standard output is the test's own to finish and report on.
 int runBoardTest(std::int16_t speed, const BoardTestRequest &request, ScriptOutput &out);

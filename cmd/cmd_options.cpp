@@ -3,6 +3,7 @@
 #include "link/entry_number.h"
 #include "link/output_paths.h"
 #include "link/run_identity.h"
+#include "history/history_target.h"
 
 #include <optional>
 
@@ -70,6 +71,42 @@ boardsOf(const std::vector<std::pair<QString, CommPort>> &ports, const QStringLi
     return boards;
 }
 
+// "2026-12-15" from that day's midnight here, or "2026-12-15T09:30" (with
+// seconds, with a zone, as ISO 8601 has them).
+std::optional<QDateTime> sinceWhen(const QString &text)
+{
+    // Qt reads a date from the start of a longer text too.
+    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (day.isValid() && text.size() == 10)
+        return day.startOfDay();
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    return time.isValid() ? std::optional(time) : std::nullopt;
+}
+
+// history and yield read what the tests left; they send nothing.
+ParsedCommandLine historyQuery(HistoryQuery query, const QString &word, const HistoryChoice &history,
+                               const QStringList &serials, const CmdOptions &options, const QStringList &testOptions,
+                               bool portGiven)
+{
+    if (options.test || !options.steps.empty() || options.timing || portGiven)
+        return UsageError{QStringLiteral("%1 runs on its own, without a port or other commands").arg(word)};
+    for (const QString &option : testOptions)
+        if (option != u"--serial" || query.kind == HistoryQuery::Kind::Yield)
+            return UsageError{QStringLiteral("%1 does not go with %2").arg(option, word)};
+    if (history.off)
+        return UsageError{QStringLiteral("--no-history does not go with %1").arg(word)};
+    if (!serials.isEmpty()) {
+        const IdentityText cleaned = cleanIdentity(serials.last(), QStringLiteral("--serial"));
+        if (cleaned.text.isEmpty())
+            return UsageError{QStringLiteral("--serial needs a text")};
+        if (cleaned.refusal)
+            return UsageError{*cleaned.refusal};
+        query.serial = cleaned.text;
+    }
+    query.history = history;
+    return ShowHistory{query};
+}
+
 } // namespace
 
 QString Step::text() const
@@ -95,9 +132,12 @@ QString usageText()
                "Usage: q417-cmd --port PORT [--speed 0|1] [--channels 512|256|128] [--timing] COMMAND [ARGS]...\n"
                "       q417-cmd --port PORT [--speed 0|1] test [--quick] [--keep] [--report FILE.json]\n"
                "                [--junit FILE.xml] [--log FILE] [--html FILE.html] [--report-dir DIR]\n"
-               "                [--serial TEXT] [--operator NAME]\n"
+               "                [--serial TEXT] [--operator NAME] [--history WHERE | --no-history]\n"
                "       q417-cmd --port PORT --port PORT... [--speed 0|1] test [--quick] [--keep]\n"
                "                [--report-dir DIR] [--serial PORT=TEXT]... [--operator NAME]\n"
+               "                [--history WHERE | --no-history]\n"
+               "       q417-cmd history [--serial TEXT] [--since DATE] [--json] [--history WHERE]\n"
+               "       q417-cmd yield [--since DATE] [--json] [--history WHERE]\n"
                "\n"
                "Runs commands on a Q-417 DMX interface board over its serial line, one exchange each, in\n"
                "the order given, and prints the records the test window's traffic log would show, then\n"
@@ -141,10 +181,23 @@ QString usageText()
                          "Ctrl+C, SIGTERM, SIGHUP or standard output closed by its reader stops the test (the\n"
                          "restore still runs); a second one leaves out the restore, a third ends at once.\n"
                          "Its exit status: 0 passed, 4 a check failed, 3 the port could not be opened or was\n"
-                         "lost, 130 stopped early; 74 a file that cannot be written (nothing was sent), or\n"
-                         "a passed board whose reports or log could not be written.\n"
+                         "lost, 130 stopped early; 74 a file or the history that cannot be written (nothing\n"
+                         "was sent), or a passed board whose reports, log or history could not be written.\n"
                          "Several boards: 0 when every board passed; otherwise the most serious of theirs, in\n"
                          "the order 3, 4, 130, 74.\n"
+                         "\n"
+                         "Every test run is recorded in the run history, checked before anything is sent:\n"
+                         "  --history WHERE       an SQLite file, or postgresql://USER@HOST:PORT/DATABASE (the\n"
+                         "                        password from PGPASSWORD or ~/.pgpass, never in the URL);\n"
+                         "                        default: Q417_HISTORY, or else\n"
+                         "                        $XDG_DATA_HOME/q417-test/history.sqlite3\n"
+                         "  --no-history          record nothing\n"
+                         "history lists the runs, newest first: when, serial, verdict, station, port,\n"
+                         "operator and the first finding; yield counts the boards (by serial; runs without\n"
+                         "one apart), the first-pass and final yields, and what fails most:\n"
+                         "  --serial TEXT         (history) that board's runs only\n"
+                         "  --since DATE          runs started from then on: 2026-12-15 or 2026-12-15T09:30\n"
+                         "  --json                a JSON document instead of text\n"
                          "\n"
                          "Exit status:\n"
                          "  0    every answer came complete, and every verify matched\n"
@@ -165,6 +218,10 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
     QStringList testOptions; // given, whether or not there is a test to take them
     std::vector<std::pair<QString, CommPort>> ports; // as given, and what each names
     QStringList serials; // as given
+    HistoryChoice history;
+    HistoryQuery query;
+    QString queryWord; // history or yield
+    QStringList historyOptions, queryOptions; // likewise
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString &word = words[i];
         const auto value = [&](const QString &name) { return optionValue(word, name, words, i); };
@@ -231,6 +288,33 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
              : name == u"--html"  ? test.html
                                   : test.log) = *file;
             testOptions << name;
+        } else if (word == u"--no-history") {
+            history.off = true;
+            historyOptions << word;
+        } else if (is("--history")) {
+            const auto given = value(QStringLiteral("--history"));
+            if (!given || given->isEmpty())
+                return UsageError{QStringLiteral("--history needs a file or a postgresql:// URL")};
+            const auto target = historyTarget(*given);
+            if (const auto *refusal = std::get_if<HistoryRefusal>(&target))
+                return UsageError{refusal->message};
+            history.given = *given;
+            historyOptions << QStringLiteral("--history");
+        } else if (word == u"--json") {
+            query.json = true;
+            queryOptions << word;
+        } else if (is("--since")) {
+            const auto given = value(QStringLiteral("--since"));
+            query.since = given ? sinceWhen(*given) : std::nullopt;
+            if (!query.since)
+                return UsageError{QStringLiteral("--since must be a date (2026-12-15) or a date and time "
+                                                 "(2026-12-15T09:30)")};
+            queryOptions << QStringLiteral("--since");
+        } else if (word == u"history" || word == u"yield") {
+            if (!queryWord.isEmpty())
+                return UsageError{QStringLiteral("%1 and %2 go one at a time").arg(queryWord, word)};
+            query.kind = word == u"yield" ? HistoryQuery::Kind::Yield : HistoryQuery::Kind::Runs;
+            queryWord = word;
         } else if (word.startsWith(QStringLiteral("--"))) {
             return UsageError{QStringLiteral("unknown option %1").arg(word)};
         } else if (word == u"test") {
@@ -250,6 +334,12 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
             return UsageError{QStringLiteral("unknown command %1").arg(word)};
         }
     }
+    if (history.off && !history.given.isEmpty())
+        return UsageError{QStringLiteral("--history and --no-history do not go together")};
+    if (!queryWord.isEmpty())
+        return historyQuery(query, queryWord, history, serials, options, testOptions, !ports.empty());
+    if (!queryOptions.isEmpty())
+        return UsageError{QStringLiteral("%1 goes with history and yield only").arg(queryOptions.first())};
     if (ports.empty())
         return UsageError{QStringLiteral("--port is missing")};
     if (options.test) {
@@ -277,9 +367,12 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
                                                      "each board's files")
                                           .arg(QLatin1String(name))};
         }
+        test.history = history;
         options.test = test;
         return options;
     }
+    if (!historyOptions.isEmpty())
+        return UsageError{QStringLiteral("%1 goes with test, history and yield only").arg(historyOptions.first())};
     if (ports.size() > 1)
         return UsageError{QStringLiteral("several ports go with the test command only")};
     if (!testOptions.isEmpty())

@@ -6,6 +6,7 @@
 #include "link/command_table.h"
 #include "link/session.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,23 @@ struct TestedBoard {
     QString serial;
 };
 
+// Where runs are recorded and read: --history, or else Q417_HISTORY, or
+// else the default file; nowhere with --no-history.
+struct HistoryChoice {
+    QString given; // --history as given, checked already
+    bool off = false;
+};
+
+// q417-cmd history and yield: what the history holds, read back.
+struct HistoryQuery {
+    enum class Kind { Runs, Yield };
+    Kind kind = Kind::Runs;
+    QString serial{};
+    std::optional<QDateTime> since{};
+    bool json = false;
+    HistoryChoice history{};
+};
+
 // q417-cmd test: the board test instead of commands.
 struct BoardTestRequest {
     bool quick = false;
@@ -39,6 +57,7 @@ struct BoardTestRequest {
     QString reportDir; // where each of the four not named goes, under a name of its run's own
     QString operatorName;
     std::vector<TestedBoard> boards; // one, or several tested at once
+    HistoryChoice history;
 };
 
 struct CmdOptions {
@@ -50,6 +69,10 @@ struct CmdOptions {
     std::optional<BoardTestRequest> test;
 };
 
+struct ShowHistory {
+    HistoryQuery query;
+};
+
 struct ShowText {
     QString text; // --help or --version: printed, then the program ends well
 };
@@ -58,7 +81,7 @@ struct UsageError {
     QString message;
 };
 
-using ParsedCommandLine = std::variant<CmdOptions, ShowText, UsageError>;
+using ParsedCommandLine = std::variant<CmdOptions, ShowText, UsageError, ShowHistory>;
 
 // Reads the words after the program's name. Options start with "--" and may
 // stand anywhere; every other word is a command or one of its arguments, so

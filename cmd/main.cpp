@@ -5,6 +5,7 @@
 #include "cmd/board_test_run.h"
 #include "cmd/cmd_options.h"
 #include "cmd/complain.h"
+#include "cmd/history_commands.h"
 #include "cmd/exit_status.h"
 #include "cmd/interruption.h"
 #include "cmd/script_output.h"
@@ -38,6 +39,8 @@ int runAndTell(const ParsedCommandLine &parsed, ScriptOutput &out)
         complain(error->message + QStringLiteral(" (see q417-cmd --help)"));
         return usageError;
     }
+    if (const auto *history = std::get_if<ShowHistory>(&parsed))
+        return withOutput(showHistory(history->query, out), out);
     const auto &options = std::get<CmdOptions>(parsed);
     if (options.test) {
         Interruption::installForTest();

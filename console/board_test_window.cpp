@@ -1,5 +1,6 @@
 #include "console/board_test_window.h"
 
+#include "console/earlier_runs.h"
 #include "link/output_paths.h"
 #include "link/run_identity.h"
 #include "link/whole_file.h"
@@ -90,6 +91,9 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     verdict_->setWordWrap(true);
     for (QPushButton *button : {start_, stop_, save_})
         button->setAutoDefault(false);
+    // The board's earlier runs, as soon as its serial is in.
+    earlier_ = new EarlierRuns(this);
+    connect(serial_, &QLineEdit::editingFinished, this, [this] { earlier_->showSerial(serial_->text()); });
 
     auto *identity = new QFormLayout;
     identity->addRow(QStringLiteral("Serial &number:"), serial_);
@@ -105,6 +109,7 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     buttons->addWidget(save_);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(identity);
+    layout->addWidget(earlier_);
     layout->addWidget(checks_);
     layout->addWidget(progress_);
     layout->addLayout(options);
@@ -194,6 +199,7 @@ void BoardTestWindow::finish()
     showChecks();
     showProgress();
     verdict_->setText(plan_->verdictLine());
+    earlier_->record(*plan_, facts_);
     emit runEnded();
 }
 

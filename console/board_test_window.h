@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class EarlierRuns;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -82,4 +83,5 @@ private:
     QPushButton *stop_ = nullptr;
     QPushButton *save_ = nullptr;
     QLabel *verdict_ = nullptr;
+    EarlierRuns *earlier_ = nullptr;
 };

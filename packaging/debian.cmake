@@ -22,10 +22,13 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # what Qt loads at run time: the window cannot show at all without a
 # platform plugin (xcb on an X11 desktop), so those are a dependency; its
 # layout was drawn for Liberation Sans, without which it still works but
-# text may be clipped, so that font is a recommendation.
+# text may be clipped, so that font is a recommendation. Every test run is
+# recorded through Qt SQL's SQLite plugin by default; a history on a shared
+# PostgreSQL server needs its plugin too.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS libqt6sql6-psql)
 
 # Refuses to pack a build without its man pages.
 set(CPACK_Q417_SCDOC ${SCDOC})

@@ -576,14 +576,15 @@ private slots:
         QTest::addColumn<QStringList>("files");     // the folder afterwards
         const QStringList old{"old.json", "old.xml"};
         // The silent board's test takes one exchange; its reports are over 512 bytes long.
+        // The file-size limit would hold the run history back too: these runs keep none.
         QTest::newRow("standard output on a full disk")
             << QStringList{"--report", "{DIR}/new.json"} << true << false << 4
             << "q417-cmd: cannot write to standard output: " << 1 << QStringList{"new.json", "old.json", "old.xml"};
         QTest::newRow("a JSON report over the file-size limit")
-            << QStringList{"--report", "{DIR}/old.json"} << false << true << 4
+            << QStringList{"--report", "{DIR}/old.json", "--no-history"} << false << true << 4
             << "q417-cmd: cannot write the report to {DIR}/old.json: " << 1 << old;
         QTest::newRow("a JUnit report over the file-size limit")
-            << QStringList{"--junit", "{DIR}/old.xml"} << false << true << 4
+            << QStringList{"--junit", "{DIR}/old.xml", "--no-history"} << false << true << 4
             << "q417-cmd: cannot write the JUnit report to {DIR}/old.xml: " << 1 << old;
         QTest::newRow("an HTML report over the file-size limit")
             << QStringList{"--html", "{DIR}/new.html"} << false << true << 4

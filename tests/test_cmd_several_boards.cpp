@@ -127,7 +127,9 @@ private slots:
             arguments << "--port" << port;
         }
         // The first board goes by its serial, the others by their ports.
-        arguments << "test" << "--quick" << "--serial" << ports[0] + "=Q417-0001" << "--report-dir" << dir.path();
+        const QString history = dir.filePath("history.sqlite3");
+        arguments << "test" << "--quick" << "--serial" << ports[0] + "=Q417-0001" << "--report-dir" << dir.path()
+                  << "--history" << history;
         const ProgramRun run = runCmd(arguments);
         QCOMPARE(run.status, status);
 
@@ -170,6 +172,19 @@ private slots:
             QVERIFY2(verdicts[b].startsWith("board test: " + json["verdict"].toString()),
                      qPrintable(json["verdict"].toString()));
         }
+        // Each board's run is in the history, every one written from its own thread into one file.
+        const ProgramRun listed = runCmd({"history", "--json", "--history", history});
+        QCOMPARE(listed.status, 0);
+        QStringList recorded;
+        for (const QJsonValue run : QJsonDocument::fromJson(listed.out.toUtf8()).array())
+            recorded << run["port"].toString() + " " + run["serial"].toString() + " " + run["verdict"].toString();
+        QStringList expected;
+        for (qsizetype b = 0; b < ports.size(); ++b)
+            expected << ports[b] + " " + (b == 0 ? "Q417-0001" : "") + " " + verdicts[b].section(' ', 2, 2).remove(',');
+        recorded.sort();
+        expected.sort();
+        QCOMPARE(recorded, expected);
+
         // A stuck bit is its board's finding, nobody else's.
         const qsizetype stuck = faults.indexOf(QStringList{"--stuck-bit", "7:3:1"});
         for (qsizetype b = 0; b < marks.size(); ++b)

@@ -435,9 +435,10 @@ private slots:
         QTemporaryDir dir;
         const QString log = dir.filePath("test.log");
         QProcess cmd;
-        // The limit ends a process unless it ignores SIGXFSZ.
+        // The limit ends a process unless it ignores SIGXFSZ. It would hold the
+        // run history back too: this run keeps none.
         cmd.start("/bin/sh", QStringList{"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", Q417_CMD_PATH}
-                                 + atSpeed1(simulated.device(), {"test", "--quick", "--log", log}));
+                                 + atSpeed1(simulated.device(), {"test", "--quick", "--log", log, "--no-history"}));
         QVERIFY(cmd.waitForFinished(30000));
         QCOMPARE(cmd.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cmd.exitCode(), status);

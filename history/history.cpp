@@ -1,0 +1,340 @@
+#include "history.h"
+
+#include "history_schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <atomic>
+#include <map>
+
+namespace {
+
+// Each object its own connection, whatever thread makes it.
+QString newConnectionName()
+{
+    static std::atomic<int> made{0};
+    return QStringLiteral("q417-history-%1").arg(++made);
+}
+
+QString utcText(const QDateTime &time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+QVariant intOrNull(const QJsonValue &value)
+{
+    return value.isDouble() ? QVariant(value.toInt()) : QVariant(QMetaType::fromType<int>());
+}
+
+QVariant doubleOrNull(const QJsonValue &value)
+{
+    return value.isDouble() ? QVariant(value.toDouble()) : QVariant(QMetaType::fromType<double>());
+}
+
+QVariant textOrNull(const QJsonValue &value)
+{
+    return value.isString() ? QVariant(value.toString()) : QVariant(QMetaType::fromType<QString>());
+}
+
+QString compact(const QJsonArray &array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QJsonValue jsonOf(const QVariant &value)
+{
+    if (value.isNull())
+        return QJsonValue();
+    return QJsonValue::fromVariant(value);
+}
+
+QJsonArray arrayOf(const QVariant &text) { return QJsonDocument::fromJson(text.toString().toUtf8()).array(); }
+
+// A finding's optional numbers: the report's keys are the table's columns.
+const std::vector<QLatin1String> findingNumbers{
+    QLatin1String("channel"), QLatin1String("bit"), QLatin1String("level"), QLatin1String("other_channel"),
+    QLatin1String("mode"), QLatin1String("scene"), QLatin1String("expected_bytes"), QLatin1String("received_bytes")};
+
+} // namespace
+
+History::History() : name_(newConnectionName()) {}
+
+History::~History()
+{
+    if (db_.isValid()) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+}
+
+// The drivers' messages run over several lines; ours are one.
+std::optional<QString> History::fail(const QString &what)
+{
+    lastError_ = what.simplified();
+    return lastError_;
+}
+
+std::optional<QString> History::open(const HistoryTarget &target, Use use)
+{
+    const bool sqlite = target.kind == HistoryTarget::Kind::SQLite;
+    db_ = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name_);
+    if (!db_.isValid())
+        return fail(QStringLiteral("Qt has no %1 driver").arg(sqlite ? "SQLite" : "PostgreSQL"));
+    if (sqlite) {
+        const QString folder = QFileInfo(target.path).absolutePath();
+        if (!QDir().mkpath(folder))
+            return fail(QStringLiteral("cannot make the folder %1").arg(folder));
+        db_.setDatabaseName(target.path);
+        // Several programs write at once: each waits its turn rather than failing.
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        db_.setHostName(target.host);
+        db_.setPort(target.port);
+        db_.setUserName(target.user);
+        db_.setDatabaseName(target.database);
+        // The server's notices would go to standard error line by line
+        // through libpq; what goes wrong comes back as an error anyway.
+        db_.setConnectOptions(QStringLiteral("connect_timeout=10;options=-cclient_min_messages=error"));
+    }
+    if (!db_.open())
+        return fail(db_.lastError().text());
+    // Write-ahead logging lets readers go on while one writes; and SQLite
+    // holds a run's checks and findings to their run only when asked.
+    if (sqlite)
+        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON"}) {
+            QSqlQuery query(db_);
+            if (!query.exec(QLatin1String(pragma)))
+                return fail(query.lastError().text());
+        }
+    const auto version = HistorySchema::versionOf(db_);
+    if (use == Use::Write || version != HistorySchema::currentVersion())
+        if (const auto failure = HistorySchema::migrate(db_))
+            return fail(*failure);
+    return use == Use::Write ? writable() : std::nullopt;
+}
+
+// A run it could not keep at the end would be a test not recorded: the
+// right to write is tried before the test begins.
+std::optional<QString> History::writable()
+{
+    if (!db_.transaction())
+        return fail(db_.lastError().text());
+    QSqlQuery probe(db_);
+    probe.prepare(QStringLiteral("DELETE FROM runs WHERE run_id = ?"));
+    probe.addBindValue(QString());
+    const bool done = probe.exec();
+    const QString why = probe.lastError().text();
+    db_.rollback();
+    return done ? std::nullopt : fail(why);
+}
+
+std::optional<QString> History::record(const BoardTest::Plan &plan, const BoardTest::RunFacts &facts)
+{
+    return record(QJsonDocument::fromJson(BoardTest::jsonReport(plan, facts)).object());
+}
+
+std::optional<QString> History::record(const QJsonObject &report, QString *id)
+{
+    const QString runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QDateTime started = QDateTime::fromString(report.value("started").toString(), Qt::ISODateWithMs);
+    if (!db_.transaction())
+        return fail(db_.lastError().text());
+    const auto abandon = [&](const QSqlQuery &query) {
+        const QString why = query.lastError().text();
+        db_.rollback();
+        return fail(why);
+    };
+    QSqlQuery run(db_);
+    run.prepare(QStringLiteral(
+        "INSERT INTO runs (run_id, started, started_utc, recorded_utc, seconds, floor_seconds, tool, tool_version,"
+        " port, port_stable, serial, operator_name, station, baud, option_quick, option_keep, verdict, reason,"
+        " channels_tested, patterns, answer_delay_median_ms, answer_delay_max_ms)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const QJsonObject options = report.value("options").toObject();
+    const QJsonObject delays = report.value("answer_delay_ms").toObject();
+    for (const QVariant &value : {QVariant(runId), QVariant(report.value("started").toString()),
+                                  QVariant(utcText(started)), QVariant(utcText(QDateTime::currentDateTimeUtc())),
+                                  doubleOrNull(report.value("seconds")), doubleOrNull(report.value("floor_seconds")),
+                                  QVariant(report.value("tool").toString()),
+                                  QVariant(report.value("version").toString()),
+                                  QVariant(report.value("port").toString()), textOrNull(report.value("port_stable")),
+                                  QVariant(report.value("serial").toString()),
+                                  QVariant(report.value("operator").toString()),
+                                  QVariant(report.value("station").toString()),
+                                  QVariant(report.value("baud").toInt()),
+                                  QVariant(options.value("quick").toBool() ? 1 : 0),
+                                  QVariant(options.value("keep").toBool() ? 1 : 0),
+                                  QVariant(report.value("verdict").toString()), textOrNull(report.value("reason")),
+                                  QVariant(compact(report.value("channels_tested").toArray())),
+                                  QVariant(compact(report.value("patterns").toArray())),
+                                  doubleOrNull(delays.value("median")), doubleOrNull(delays.value("max"))})
+        run.addBindValue(value);
+    if (!run.exec())
+        return abandon(run);
+
+    QSqlQuery check(db_);
+    check.prepare(QStringLiteral("INSERT INTO checks (run_id, check_no, name, status, summary, reason, exchanges,"
+                                 " seconds) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery finding(db_);
+    QStringList columns{QStringLiteral("run_id"), QStringLiteral("check_no"), QStringLiteral("finding_no"),
+                        QStringLiteral("text"), QStringLiteral("command"), QStringLiteral("arguments")};
+    columns.append(QStringList(findingNumbers.begin(), findingNumbers.end()));
+    finding.prepare(QStringLiteral("INSERT INTO findings (%1) VALUES (%2)")
+                        .arg(columns.join(QStringLiteral(", ")),
+                             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+    const QJsonArray checks = report.value("checks").toArray();
+    for (qsizetype c = 0; c < checks.size(); ++c) {
+        const QJsonObject object = checks[c].toObject();
+        for (const QVariant &value :
+             {QVariant(runId), QVariant(int(c)), QVariant(object.value("name").toString()),
+              QVariant(object.value("status").toString()), QVariant(object.value("summary").toString()),
+              textOrNull(object.value("reason")), QVariant(object.value("exchanges").toInt()),
+              QVariant(object.value("seconds").toDouble())})
+            check.addBindValue(value);
+        if (!check.exec())
+            return abandon(check);
+        const QJsonArray findings = object.value("findings").toArray();
+        for (qsizetype f = 0; f < findings.size(); ++f) {
+            const QJsonObject found = findings[f].toObject();
+            finding.addBindValue(runId);
+            finding.addBindValue(int(c));
+            finding.addBindValue(int(f));
+            finding.addBindValue(found.value("text").toString());
+            finding.addBindValue(textOrNull(found.value("command")));
+            finding.addBindValue(found.contains("arguments") ? QVariant(compact(found.value("arguments").toArray()))
+                                                             : QVariant(QMetaType::fromType<QString>()));
+            for (const QLatin1String key : findingNumbers)
+                finding.addBindValue(intOrNull(found.value(key)));
+            if (!finding.exec())
+                return abandon(finding);
+        }
+    }
+    if (!db_.commit())
+        return fail(db_.lastError().text());
+    if (id)
+        *id = runId;
+    return std::nullopt;
+}
+
+QJsonObject History::report(const QString &id)
+{
+    QSqlQuery run(db_);
+    run.prepare(QStringLiteral(
+        "SELECT started, seconds, floor_seconds, tool, tool_version, port, port_stable, serial, operator_name,"
+        " station, baud, option_quick, option_keep, verdict, reason, channels_tested, patterns,"
+        " answer_delay_median_ms, answer_delay_max_ms FROM runs WHERE run_id = ?"));
+    run.addBindValue(id);
+    if (!run.exec() || !run.next()) {
+        fail(run.lastError().text());
+        return {};
+    }
+    const auto at = [&](int i) { return run.value(i); };
+    QJsonObject report{
+        {"started", at(0).toString()},
+        {"seconds", jsonOf(at(1))},
+        {"floor_seconds", jsonOf(at(2))},
+        {"tool", at(3).toString()},
+        {"version", at(4).toString()},
+        {"port", at(5).toString()},
+        {"port_stable", jsonOf(at(6))},
+        {"serial", at(7).toString()},
+        {"operator", at(8).toString()},
+        {"station", at(9).toString()},
+        {"baud", at(10).toInt()},
+        {"options", QJsonObject{{"quick", at(11).toInt() != 0}, {"keep", at(12).toInt() != 0}}},
+        {"verdict", at(13).toString()},
+        {"reason", jsonOf(at(14))},
+        {"channels_tested", arrayOf(at(15))},
+        {"patterns", arrayOf(at(16))},
+        {"answer_delay_ms", QJsonObject{{"median", jsonOf(at(17))}, {"max", jsonOf(at(18))}}},
+    };
+
+    QSqlQuery finding(db_);
+    QStringList columns{QStringLiteral("check_no"), QStringLiteral("text"), QStringLiteral("command"),
+                        QStringLiteral("arguments")};
+    columns.append(QStringList(findingNumbers.begin(), findingNumbers.end()));
+    finding.prepare(QStringLiteral("SELECT %1 FROM findings WHERE run_id = ? ORDER BY check_no, finding_no")
+                        .arg(columns.join(QStringLiteral(", "))));
+    finding.addBindValue(id);
+    std::map<int, QJsonArray> findings;
+    if (finding.exec()) {
+        while (finding.next()) {
+            QJsonObject object{{"text", finding.value(1).toString()}};
+            if (!finding.value(2).isNull()) {
+                object.insert("command", finding.value(2).toString());
+                object.insert("arguments", arrayOf(finding.value(3)));
+            }
+            for (int i = 0; i < int(findingNumbers.size()); ++i)
+                if (!finding.value(4 + i).isNull())
+                    object.insert(findingNumbers[i], finding.value(4 + i).toInt());
+            findings[finding.value(0).toInt()].append(object);
+        }
+    }
+    QSqlQuery check(db_);
+    check.prepare(QStringLiteral("SELECT check_no, name, status, summary, reason, exchanges, seconds FROM checks"
+                                 " WHERE run_id = ? ORDER BY check_no"));
+    check.addBindValue(id);
+    QJsonArray checks;
+    if (check.exec()) {
+        while (check.next())
+            checks.append(QJsonObject{{"name", check.value(1).toString()},
+                                      {"status", check.value(2).toString()},
+                                      {"summary", check.value(3).toString()},
+                                      {"reason", jsonOf(check.value(4))},
+                                      {"findings", findings[check.value(0).toInt()]},
+                                      {"exchanges", check.value(5).toInt()},
+                                      {"seconds", check.value(6).toDouble()}});
+    }
+    report.insert("checks", checks);
+    return report;
+}
+
+std::vector<RunLine> History::runs(const RunFilter &filter)
+{
+    QString sql = QStringLiteral(
+        "SELECT r.run_id, r.started, r.serial, r.verdict, r.reason, r.station, r.port, r.operator_name,"
+        " (SELECT f.text FROM findings f WHERE f.run_id = r.run_id ORDER BY f.check_no, f.finding_no LIMIT 1)"
+        " FROM runs r WHERE 1 = 1");
+    if (!filter.serial.isEmpty())
+        sql += QStringLiteral(" AND r.serial = ?");
+    if (filter.since)
+        sql += QStringLiteral(" AND r.started_utc >= ?");
+    sql += QStringLiteral(" ORDER BY r.started_utc DESC, r.recorded_utc DESC");
+    if (filter.limit > 0)
+        sql += QStringLiteral(" LIMIT ?");
+    QSqlQuery query(db_);
+    query.prepare(sql);
+    if (!filter.serial.isEmpty())
+        query.addBindValue(filter.serial);
+    if (filter.since)
+        query.addBindValue(utcText(*filter.since));
+    if (filter.limit > 0)
+        query.addBindValue(filter.limit);
+    std::vector<RunLine> lines;
+    if (!query.exec()) {
+        fail(query.lastError().text());
+        return lines;
+    }
+    lastError_.clear();
+    while (query.next()) {
+        RunLine line{.id = query.value(0).toString(),
+                     .started = query.value(1).toString(),
+                     .serial = query.value(2).toString(),
+                     .verdict = query.value(3).toString(),
+                     .reason = query.value(4).toString(),
+                     .station = query.value(5).toString(),
+                     .port = query.value(6).toString(),
+                     .operatorName = query.value(7).toString()};
+        if (!query.value(8).isNull())
+            line.firstFinding = query.value(8).toString();
+        lines.push_back(line);
+    }
+    return lines;
+}

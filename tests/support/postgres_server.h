@@ -1,0 +1,40 @@
+#pragma once
+// A PostgreSQL server of the test's own: made with initdb in a temporary
+// folder, started with pg_ctl on a free port of 127.0.0.1 (as the postgres
+// user when the tests run as root), and stopped at the end. Anyone may
+// connect as the user "postgres" without a password.
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class PostgresServer {
+public:
+    PostgresServer();
+    ~PostgresServer();
+    PostgresServer(const PostgresServer &) = delete;
+    PostgresServer &operator=(const PostgresServer &) = delete;
+
+    bool started() const { return failure_.isEmpty(); }
+    // What went wrong, with the server's own log.
+    const QString &failure() const { return failure_; }
+    int port() const { return port_; }
+
+    // Stops it now, as a server that goes away does (its connections dropped).
+    void stop();
+
+    // A new, empty database; false when it could not be made.
+    bool createDatabase(const QString &name);
+    // postgresql://postgres@127.0.0.1:PORT/NAME
+    QString url(const QString &database) const;
+
+private:
+    bool run(const QString &program, const QStringList &arguments, bool asServerUser);
+
+    QTemporaryDir dir_;
+    QString bin_;
+    QString data_;
+    int port_ = 0;
+    bool running_ = false;
+    QString failure_;
+};

@@ -1,0 +1,457 @@
+// q417-cmd and the run history: a test run recorded as its report says it,
+// the history checked before anything is sent, --no-history, a password
+// kept out of the command line, and history and yield on known runs.
+
+#include "board_process.h"
+#include "history/history.h"
+#include "postgres_server.h"
+#include "program_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <csignal>
+
+namespace {
+
+QProcessEnvironment environment(const QString &dataHome, const QString &q417History = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", dataHome);
+    env.remove("Q417_HISTORY");
+    if (!q417History.isEmpty())
+        env.insert("Q417_HISTORY", q417History);
+    return env;
+}
+
+QJsonObject jsonFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+struct KnownCheck {
+    QString name;
+    QString status;
+    QJsonArray findings{};
+};
+
+QJsonObject stuck(int channel, int bit, int level)
+{
+    return {{"text", QStringLiteral("channel %1: bit %2 stuck at %3").arg(channel).arg(bit).arg(level)},
+            {"channel", channel},
+            {"bit", bit},
+            {"level", level}};
+}
+
+QJsonObject knownRun(const QString &serial, const QString &started, const QString &verdict, const QString &reason,
+                     const QString &station, const QString &port, const QString &operatorName,
+                     const std::vector<KnownCheck> &checks)
+{
+    QJsonArray checkArray;
+    for (const KnownCheck &check : checks)
+        checkArray.append(QJsonObject{{"name", check.name}, {"status", check.status}, {"summary", ""},
+                                      {"reason", QJsonValue()}, {"findings", check.findings},
+                                      {"exchanges", 1}, {"seconds", 1.5}});
+    return {{"tool", "q417-cmd"}, {"version", "1.1.0"}, {"port", port}, {"port_stable", QJsonValue()},
+            {"serial", serial}, {"operator", operatorName}, {"station", station}, {"baud", 19200},
+            {"started", started}, {"seconds", 30.5}, {"floor_seconds", 30.25}, {"verdict", verdict},
+            {"reason", reason.isEmpty() ? QJsonValue() : QJsonValue(reason)},
+            {"options", QJsonObject{{"quick", true}, {"keep", false}}}, {"channels_tested", QJsonArray{1, 65}},
+            {"patterns", QJsonArray{"all 0"}}, {"checks", checkArray},
+            {"answer_delay_ms", QJsonObject{{"median", 1.5}, {"max", 2.5}}}};
+}
+
+// Five runs: SN1 fails (a stuck bit), then passes; SN2 passes; a run with no
+// serial ends in error; SN3 fails with two stuck bits, the next day.
+const std::vector<QJsonObject> &knownRuns()
+{
+    static const std::vector<QJsonObject> runs{
+        knownRun("SN1", "2026-12-15T09:00:00.000+01:00", "failed", "", "bench-1", "/dev/ttyUSB0", "ann",
+                 {{"answers", "passed"}, {"channel memory", "failed", {stuck(65, 3, 0)}}}),
+        knownRun("SN1", "2026-12-15T10:00:00.000+01:00", "passed", "", "bench-1", "/dev/ttyUSB0", "ann",
+                 {{"answers", "passed"}, {"channel memory", "passed"}}),
+        knownRun("SN2", "2026-12-15T09:30:00.000+01:00", "passed", "", "bench-2", "/dev/ttyUSB1", "bo",
+                 {{"answers", "passed"}, {"channel memory", "passed"}}),
+        knownRun("", "2026-12-15T11:00:00.000+01:00", "error", "no answer", "bench-2", "/dev/ttyUSB1", "bo",
+                 {{"answers", "error",
+                   {QJsonObject{{"text", "read scene: 0 bytes, expected 1"}, {"command", "read-scene"},
+                                {"arguments", QJsonArray{}}, {"expected_bytes", 1}, {"received_bytes", 0}}}},
+                  {"channel memory", "not run"}}),
+        knownRun("SN3", "2026-12-16T08:15:00.000+01:00", "failed", "", "bench-1", "/dev/ttyUSB0", "ann",
+                 {{"answers", "passed"}, {"channel memory", "failed", {stuck(65, 3, 0), stuck(300, 7, 1)}}}),
+    };
+    return runs;
+}
+
+} // namespace
+
+class CmdHistory : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<PostgresServer> server_;
+    int made_ = 0;
+
+    // A new, empty history of the row's kind, as --history names it.
+    QString freshHistory(const QString &backend)
+    {
+        const QString name = QStringLiteral("history%1").arg(++made_);
+        if (backend == u"SQLite")
+            return dir_.filePath(name + QStringLiteral(".sqlite3"));
+        return server_->started() && server_->createDatabase(name) ? server_->url(name) : QStringLiteral("-");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        server_ = std::make_unique<PostgresServer>();
+        QVERIFY2(server_->started(), qPrintable(server_->failure()));
+    }
+
+    void cleanupTestCase() { server_.reset(); }
+
+    // The history holds what the JSON report of the same run says, every finding.
+    void runRecordedAsReported_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("SQLite file") << QStringLiteral("SQLite");
+        QTest::newRow("PostgreSQL server") << QStringLiteral("PostgreSQL");
+    }
+    void runRecordedAsReported()
+    {
+        QFETCH(QString, backend);
+        const QString where = freshHistory(backend);
+        BoardProcess board({"--fast", "--stuck-bit", "65:3:0"});
+        QVERIFY(board.started());
+        const QString report = dir_.filePath(QStringLiteral("report%1.json").arg(made_));
+        const ProgramRun run = runProgram(
+            Q417_CMD_PATH,
+            {"--port", board.device(), "--speed", "1", "test", "--quick", "--serial", "SN0042", "--operator", "Ann",
+             "--report", report, "--history", where},
+            environment(dir_.filePath("unused")));
+        QCOMPARE(run.status, 4);
+        QCOMPARE(run.err, QString());
+
+        History history;
+        QVERIFY(!history.open(std::get<HistoryTarget>(historyTarget(where)), History::Use::Read));
+        const std::vector<RunLine> runs = history.runs({});
+        QCOMPARE(runs.size(), std::size_t(1));
+        QCOMPARE(runs[0].serial, QStringLiteral("SN0042"));
+        QCOMPARE(runs[0].operatorName, QStringLiteral("Ann"));
+        QCOMPARE(runs[0].verdict, QStringLiteral("failed"));
+        QCOMPARE(runs[0].firstFinding, std::optional<QString>("channel 65: bit 3 stuck at 0"));
+        QCOMPARE(history.report(runs[0].id), jsonFile(report));
+    }
+
+    // Whatever became of the test, its run is there, as its report says it.
+    void everyEndingIsRecorded_data()
+    {
+        QTest::addColumn<QStringList>("board");
+        QTest::addColumn<bool>("interrupt"); // Ctrl+C once the board has taken five frames
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("passed") << QStringList{"--fast"} << false << 0 << "passed";
+        QTest::newRow("failed") << QStringList{"--fast", "--stuck-bit", "17:0:1"} << false << 4 << "failed";
+        QTest::newRow("error") << QStringList{"--no-reply"} << false << 4 << "error";
+        QTest::newRow("interrupted") << QStringList{"--fast"} << true << 130 << "interrupted";
+    }
+    void everyEndingIsRecorded()
+    {
+        QFETCH(QStringList, board);
+        QFETCH(bool, interrupt);
+        QFETCH(int, status);
+        QFETCH(QString, verdict);
+        const QString where = freshHistory("SQLite");
+        const QString report = dir_.filePath(QStringLiteral("report%1.json").arg(made_));
+        BoardProcess simulated(board);
+        QVERIFY(simulated.started());
+        QProcess cmd;
+        cmd.setProcessEnvironment(environment(dir_.filePath("unused")));
+        cmd.start(Q417_CMD_PATH, {"--port", simulated.device(), "--speed", "1", "test", "--quick", "--serial", "SN5",
+                                  "--report", report, "--history", where});
+        if (interrupt) {
+            QVERIFY(simulated.waitForLines("frame", 5, 10000));
+            ::kill(pid_t(cmd.processId()), SIGINT);
+        }
+        QVERIFY(cmd.waitForFinished(60000));
+        QCOMPARE(cmd.exitCode(), status);
+        History history;
+        QVERIFY(!history.open(HistoryTarget{.path = where}, History::Use::Read));
+        const std::vector<RunLine> runs = history.runs({});
+        QCOMPARE(runs.size(), std::size_t(1));
+        QCOMPARE(runs[0].verdict, verdict);
+        QCOMPARE(history.report(runs[0].id), jsonFile(report));
+    }
+
+    // A history that cannot be written: one line, 74, and the board never sees a frame.
+    void unreachableHistory_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("q417History");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("SQLite file under a plain file")
+            << QStringList{"--history", "{DIR}/plain/history.sqlite3"} << QString()
+            << "q417-cmd: cannot write the history to {DIR}/plain/history.sqlite3: cannot make the folder {DIR}/plain";
+        QTest::newRow("PostgreSQL server not listening")
+            << QStringList{"--history", "postgresql://postgres@127.0.0.1:1/history"} << QString()
+            << "q417-cmd: cannot write the history to postgresql://postgres@127.0.0.1:1/history: ";
+        QTest::newRow("Q417_HISTORY under a plain file")
+            << QStringList() << "{DIR}/plain/history.sqlite3"
+            << "q417-cmd: cannot write the history to {DIR}/plain/history.sqlite3: cannot make the folder {DIR}/plain";
+        QTest::newRow("Q417_HISTORY with a password")
+            << QStringList() << "postgresql://postgres:s3cret@127.0.0.1:1/history"
+            << "q417-cmd: Q417_HISTORY: the history URL holds a password; give it in PGPASSWORD or ~/.pgpass "
+               "instead; nothing was sent";
+    }
+    void unreachableHistory()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, q417History);
+        QFETCH(QString, err);
+        QTemporaryDir dir;
+        QFile plain(dir.filePath("plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        arguments.replaceInStrings("{DIR}", dir.path());
+        q417History.replace("{DIR}", dir.path());
+        err.replace("{DIR}", dir.path());
+        BoardProcess board({"--fast"});
+        QVERIFY(board.started());
+        const ProgramRun run = runProgram(Q417_CMD_PATH, QStringList{"--port", board.device(), "test"} + arguments,
+                                          environment(dir.filePath("data"), q417History));
+        QCOMPARE(run.status, 74);
+        QVERIFY2(run.err.startsWith(err) && run.err.endsWith("; nothing was sent\n") && run.err.count(u'\n') == 1,
+                 qPrintable(run.err));
+        QVERIFY(!run.err.contains("s3cret"));
+        QCOMPARE(run.out, QString());
+        QTest::qWait(300);
+        QCOMPARE(board.lines("frame"), QStringList());
+    }
+
+    // The server goes away during the test: the run cannot be recorded at the
+    // end. As for a report: a pass becomes 74, a failed board keeps its 4.
+    void aRunNotRecordedAtTheEndIsSaid_data()
+    {
+        QTest::addColumn<QStringList>("board");
+        QTest::addColumn<int>("status");
+        QTest::newRow("a board that passes gets 74") << QStringList{"--fast"} << 74;
+        QTest::newRow("a board that fails keeps its 4") << QStringList{"--fast", "--stuck-bit", "5:3:0"} << 4;
+    }
+    void aRunNotRecordedAtTheEndIsSaid()
+    {
+        QFETCH(QStringList, board);
+        QFETCH(int, status);
+        PostgresServer server;
+        QVERIFY2(server.started(), qPrintable(server.failure()));
+        QVERIFY(server.createDatabase("history"));
+        BoardProcess simulated(board);
+        QVERIFY(simulated.started());
+        QProcess cmd;
+        cmd.setProcessEnvironment(environment(dir_.filePath("unused")));
+        cmd.start(Q417_CMD_PATH, {"--port", simulated.device(), "--speed", "1", "test", "--quick", "--history",
+                                  server.url("history")});
+        QVERIFY(simulated.waitForLines("frame", 1, 10000));
+        server.stop();
+        QVERIFY(cmd.waitForFinished(60000));
+        QCOMPARE(cmd.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cmd.exitCode(), status);
+        const QString said = QString::fromLocal8Bit(cmd.readAllStandardError());
+        QVERIFY2(said.startsWith("q417-cmd: cannot write the history to " + server.url("history") + ": ")
+                     && said.count(u'\n') == 1 && said.endsWith(u'\n') && !said.contains("nothing was sent"),
+                 qPrintable(said));
+    }
+
+    void passwordOnCommandLineRefused()
+    {
+        const ProgramRun run = runProgram(Q417_CMD_PATH, {"--port", "/dev/null", "test", "--history",
+                                                          "postgresql://postgres:s3cret@127.0.0.1:5432/history"});
+        QCOMPARE(run.status, 64);
+        QCOMPARE(run.err, QStringLiteral("q417-cmd: the history URL holds a password; give it in PGPASSWORD or "
+                                         "~/.pgpass instead (see q417-cmd --help)\n"));
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("--since not a date") << QStringList{"history", "--since", "yesterday"}
+                                            << "--since must be a date (2026-12-15) or a date and time (2026-12-15T09:30)";
+        QTest::newRow("--json without history") << QStringList{"--port", "1", "read-scene", "--json"}
+                                                << "--json goes with history and yield only";
+        QTest::newRow("--history with commands") << QStringList{"--port", "1", "read-scene", "--history", "h.db"}
+                                                 << "--history goes with test, history and yield only";
+        QTest::newRow("history with a port") << QStringList{"--port", "1", "history"}
+                                             << "history runs on its own, without a port or other commands";
+        QTest::newRow("history with --quick") << QStringList{"history", "--quick"} << "--quick does not go with history";
+        QTest::newRow("yield with --serial") << QStringList{"yield", "--serial", "SN1"}
+                                             << "--serial does not go with yield";
+        QTest::newRow("history with --no-history") << QStringList{"history", "--no-history"}
+                                                   << "--no-history does not go with history";
+        QTest::newRow("history and yield") << QStringList{"history", "yield"} << "history and yield go one at a time";
+        QTest::newRow("--history and --no-history")
+            << QStringList{"--port", "1", "test", "--history", "h.db", "--no-history"}
+            << "--history and --no-history do not go together";
+        QTest::newRow("URL with options") << QStringList{"history", "--history", "postgresql://u@h/db?sslmode=require"}
+                                          << "the history URL takes no ?options: set them in the environment, "
+                                             "as for every PostgreSQL program (PGSSLMODE, for one)";
+        QTest::newRow("URL without a user") << QStringList{"history", "--history", "postgresql://127.0.0.1/h"}
+                                            << "the history URL needs a user and a database: "
+                                               "postgresql://USER@HOST:PORT/DATABASE";
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, err);
+        const ProgramRun run = runProgram(Q417_CMD_PATH, arguments);
+        QCOMPARE(run.status, 64);
+        QCOMPARE(run.err, "q417-cmd: " + err + " (see q417-cmd --help)\n");
+    }
+
+    // By default the run goes to $XDG_DATA_HOME/q417-test/history.sqlite3,
+    // made on first use; --no-history leaves nothing behind.
+    void defaultFileOrNone_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("default file") << QStringList() << 1;
+        QTest::newRow("--no-history") << QStringList{"--no-history"} << 0;
+    }
+    void defaultFileOrNone()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, runs);
+        QTemporaryDir dir;
+        BoardProcess board({"--fast"});
+        QVERIFY(board.started());
+        const ProgramRun run = runProgram(
+            Q417_CMD_PATH, QStringList{"--port", board.device(), "--speed", "1", "test", "--quick"} + arguments,
+            environment(dir.filePath("data")));
+        QCOMPARE(run.status, 0);
+        const QString file = dir.filePath("data/q417-test/history.sqlite3");
+        QCOMPARE(QFile::exists(file), runs > 0);
+        QCOMPARE(QFile::exists(dir.filePath("data")), runs > 0);
+        if (runs) {
+            History history;
+            QVERIFY(!history.open(HistoryTarget{.path = file}, History::Use::Read));
+            QCOMPARE(int(history.runs({}).size()), runs);
+        }
+    }
+
+    void historyAndYieldShown_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("history") << QStringList{"history"}
+                                 << "STARTED              SERIAL  VERDICT            STATION  PORT          OPERATOR  FIRST FINDING\n"
+                                    "2026-12-16 08:15:00  SN3     failed             bench-1  /dev/ttyUSB0  ann       channel 65: bit 3 stuck at 0\n"
+                                    "2026-12-15 11:00:00  -       error (no answer)  bench-2  /dev/ttyUSB1  bo        read scene: 0 bytes, expected 1\n"
+                                    "2026-12-15 10:00:00  SN1     passed             bench-1  /dev/ttyUSB0  ann       -\n"
+                                    "2026-12-15 09:30:00  SN2     passed             bench-2  /dev/ttyUSB1  bo        -\n"
+                                    "2026-12-15 09:00:00  SN1     failed             bench-1  /dev/ttyUSB0  ann       channel 65: bit 3 stuck at 0\n";
+        QTest::newRow("history --serial") << QStringList{"history", "--serial", "SN1"}
+                                          << "STARTED              SERIAL  VERDICT  STATION  PORT          OPERATOR  FIRST FINDING\n"
+                                             "2026-12-15 10:00:00  SN1     passed   bench-1  /dev/ttyUSB0  ann       -\n"
+                                             "2026-12-15 09:00:00  SN1     failed   bench-1  /dev/ttyUSB0  ann       channel 65: bit 3 stuck at 0\n";
+        QTest::newRow("history --since") << QStringList{"history", "--since", "2026-12-16"}
+                                         << "STARTED              SERIAL  VERDICT  STATION  PORT          OPERATOR  FIRST FINDING\n"
+                                            "2026-12-16 08:15:00  SN3     failed   bench-1  /dev/ttyUSB0  ann       channel 65: bit 3 stuck at 0\n";
+        QTest::newRow("history of an unknown serial") << QStringList{"history", "--serial", "SN9"}
+                                                      << "no runs recorded\n";
+        QTest::newRow("yield") << QStringList{"yield"}
+                               << "runs: 5 (1 without a serial, not counted as boards)\n"
+                                  "boards: 3\n"
+                                  "first-pass yield: 33.3% (1 of 3 boards passed their first run)\n"
+                                  "final yield: 66.7% (2 of 3 boards passed their last run)\n"
+                                  "\n"
+                                  "Checks that failed or ended in error:\n"
+                                  "  CHECK           RUNS  SHARE   CUMULATIVE\n"
+                                  "  channel memory  2     100.0%  100.0%\n"
+                                  "\n"
+                                  "Channels most often wrong:\n"
+                                  "  CHANNEL  RUNS  SHARE  CUMULATIVE\n"
+                                  "  65       2     66.7%  66.7%\n"
+                                  "  300      1     33.3%  100.0%\n"
+                                  "\n"
+                                  "Bits most often stuck:\n"
+                                  "  BIT  FINDINGS  SHARE  CUMULATIVE\n"
+                                  "  3    2         66.7%  66.7%\n"
+                                  "  7    1         33.3%  100.0%\n";
+        QTest::newRow("yield --since")
+            << QStringList{"yield", "--since", "2026-12-15T10:00:00+01:00"}
+            << "runs: 3 (1 without a serial, not counted as boards)\n"
+               "boards: 2\n"
+               "first-pass yield: 50.0% (1 of 2 boards passed their first run)\n"
+               "final yield: 50.0% (1 of 2 boards passed their last run)\n"
+               "\n"
+               "Checks that failed or ended in error:\n"
+               "  CHECK           RUNS  SHARE   CUMULATIVE\n"
+               "  channel memory  1     100.0%  100.0%\n"
+               "\n"
+               "Channels most often wrong:\n"
+               "  CHANNEL  RUNS  SHARE  CUMULATIVE\n"
+               "  65       1     50.0%  50.0%\n"
+               "  300      1     50.0%  100.0%\n"
+               "\n"
+               "Bits most often stuck:\n"
+               "  BIT  FINDINGS  SHARE  CUMULATIVE\n"
+               "  3    1         50.0%  50.0%\n"
+               "  7    1         50.0%  100.0%\n";
+    }
+    void historyAndYieldShown()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, out);
+        const QString where = freshHistory("SQLite");
+        {
+            History history;
+            QVERIFY(!history.open(HistoryTarget{.path = where}));
+            for (const QJsonObject &run : knownRuns())
+                QVERIFY(!history.record(run));
+        }
+        const ProgramRun run = runProgram(Q417_CMD_PATH, arguments + QStringList{"--history", where});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, out);
+    }
+
+    void historyAndYieldAsJson()
+    {
+        const QString where = freshHistory("SQLite");
+        {
+            History history;
+            QVERIFY(!history.open(HistoryTarget{.path = where}));
+            for (const QJsonObject &run : knownRuns())
+                QVERIFY(!history.record(run));
+        }
+        const ProgramRun runs = runProgram(Q417_CMD_PATH, {"history", "--serial", "SN3", "--json", "--history", where});
+        QCOMPARE(runs.status, 0);
+        QJsonArray array = QJsonDocument::fromJson(runs.out.toUtf8()).array();
+        QCOMPARE(array.size(), 1);
+        QJsonObject first = array[0].toObject();
+        QVERIFY(!first.take("run").toString().isEmpty());
+        QCOMPARE(first, QJsonDocument::fromJson(R"({"started": "2026-12-16T08:15:00.000+01:00", "serial": "SN3",
+            "verdict": "failed", "reason": null, "station": "bench-1", "port": "/dev/ttyUSB0", "operator": "ann",
+            "first_finding": "channel 65: bit 3 stuck at 0"})").object());
+
+        const ProgramRun yield = runProgram(Q417_CMD_PATH, {"yield", "--json", "--history", where});
+        QCOMPARE(yield.status, 0);
+        QCOMPARE(QJsonDocument::fromJson(yield.out.toUtf8()).object(), QJsonDocument::fromJson(R"({
+            "runs": 5, "runs_without_serial": 1, "boards": 3,
+            "first_pass": {"passed": 1, "yield": 0.3333}, "final": {"passed": 2, "yield": 0.6667},
+            "failing_checks": [{"check": "channel memory", "runs": 2}],
+            "channels": [{"channel": 65, "runs": 2}, {"channel": 300, "runs": 1}],
+            "bits": [{"bit": 3, "findings": 2}, {"bit": 7, "findings": 1}]})").object());
+    }
+};
+
+QTEST_GUILESS_MAIN(CmdHistory)
+#include "test_cmd_history.moc"

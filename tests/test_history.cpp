@@ -1,0 +1,309 @@
+// The run history on real databases: an SQLite file and a PostgreSQL server
+// the test starts. A run goes in and comes back whole, the schema is made
+// and versioned, an older history is taken forward, and two writers at once
+// lose nothing.
+
+#include "history/history.h"
+#include "history/history_schema.h"
+#include "history/history_yield.h"
+#include "postgres_server.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <set>
+#include <thread>
+
+namespace {
+
+// A failed run as the JSON report has it, with every kind of finding.
+const char *const failedRun = R"({
+  "tool": "q417-cmd", "version": "1.1.0", "port": "/dev/ttyUSB0",
+  "port_stable": "/dev/serial/by-id/usb-FTDI_FT232R_A10K1234-if00-port0",
+  "serial": "SN0042", "operator": "Ann O'Neil", "station": "bench-2", "baud": 19200,
+  "started": "2026-12-15T09:30:00.125+01:00", "seconds": 104.25, "floor_seconds": 103.875,
+  "verdict": "failed", "reason": null,
+  "options": {"quick": true, "keep": false},
+  "channels_tested": [1, 2, 65, 512], "patterns": ["all 0", "all 255"],
+  "checks": [
+    {"name": "answers", "status": "failed", "summary": "1 answer of the wrong length", "reason": null,
+     "exchanges": 3, "seconds": 0.5,
+     "findings": [{"text": "scene 85: 0 bytes, expected 1", "command": "scene", "arguments": [85],
+                   "expected_bytes": 1, "received_bytes": 0}]},
+    {"name": "channel memory", "status": "failed", "summary": "2 of 4 channels wrong", "reason": null,
+     "exchanges": 40, "seconds": 100.125,
+     "findings": [{"text": "channel 65: bit 3 stuck at 0", "channel": 65, "bit": 3, "level": 0},
+                  {"text": "channel 2: holds channel 1's value", "channel": 2, "other_channel": 1},
+                  {"text": "mode 2: 256 channels, expected 128", "mode": 2},
+                  {"text": "scene: read 7, wrote 85", "scene": 85}]},
+    {"name": "restore", "status": "error", "summary": "", "reason": "no answer",
+     "exchanges": 1, "seconds": 1.0, "findings": []}
+  ],
+  "answer_delay_ms": {"median": 1.25, "max": 3.5}
+})";
+
+QJsonObject reportObject(const char *json) { return QJsonDocument::fromJson(json).object(); }
+
+// A connection of the test's own, for what the history would never write.
+struct RawConnection {
+    explicit RawConnection(const HistoryTarget &target)
+    {
+        const bool sqlite = target.kind == HistoryTarget::Kind::SQLite;
+        QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? "QSQLITE" : "QPSQL", name);
+        if (sqlite) {
+            QDir().mkpath(QFileInfo(target.path).absolutePath());
+            db.setDatabaseName(target.path);
+        } else {
+            db.setHostName(target.host);
+            db.setPort(target.port);
+            db.setUserName(target.user);
+            db.setDatabaseName(target.database);
+        }
+        db.open();
+    }
+    ~RawConnection() { QSqlDatabase::removeDatabase(name); }
+    QSqlDatabase db() const { return QSqlDatabase::database(name); }
+    const QString name = QStringLiteral("raw");
+};
+
+// A run of a board: `serial`, started at `started`, with this verdict.
+QJsonObject runOf(const QString &serial, const QString &started, const QString &verdict)
+{
+    QJsonObject run = reportObject(failedRun);
+    run["serial"] = serial;
+    run["started"] = started;
+    run["verdict"] = verdict;
+    return run;
+}
+
+} // namespace
+
+class TestHistory : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<PostgresServer> server_;
+    int made_ = 0;
+
+    // A new, empty history of the row's kind.
+    HistoryTarget freshTarget()
+    {
+        QFETCH(QString, backend);
+        const QString name = QStringLiteral("history%1").arg(++made_);
+        if (backend == u"SQLite")
+            return HistoryTarget{.path = dir_.filePath(name + QStringLiteral("/history.sqlite3"))};
+        if (!server_->started() || !server_->createDatabase(name))
+            return HistoryTarget{.kind = HistoryTarget::Kind::PostgreSQL, .host = QStringLiteral("no server")};
+        return std::get<HistoryTarget>(historyTarget(server_->url(name)));
+    }
+
+    void backends()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("SQLite file") << QStringLiteral("SQLite");
+        QTest::newRow("PostgreSQL server") << QStringLiteral("PostgreSQL");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        server_ = std::make_unique<PostgresServer>();
+        // Where CI runs, a server that does not start is a failure, not a skip.
+        QVERIFY2(server_->started(), qPrintable(server_->failure()));
+    }
+
+    void cleanupTestCase() { server_.reset(); }
+
+    void runReadBackWhole_data() { backends(); }
+    void runReadBackWhole()
+    {
+        History history;
+        const auto failure = history.open(freshTarget());
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        QString id;
+        QVERIFY(!history.record(reportObject(failedRun), &id));
+        QCOMPARE(history.report(id), reportObject(failedRun));
+    }
+
+    void schemaMadeAndVersioned_data() { backends(); }
+    void schemaMadeAndVersioned()
+    {
+        const HistoryTarget target = freshTarget();
+        {
+            History history;
+            QVERIFY(!history.open(target));
+            QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(2));
+            QSqlQuery rows(history.database());
+            QVERIFY(rows.exec("SELECT COUNT(*) FROM schema_version"));
+            QVERIFY(rows.next());
+            QCOMPARE(rows.value(0).toInt(), 1);
+        }
+        // Opened again, it is left as it is.
+        History again;
+        QVERIFY(!again.open(target));
+        QCOMPARE(HistorySchema::versionOf(again.database()), std::optional(2));
+    }
+
+    void sqliteFileWritesAhead_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("SQLite file") << QStringLiteral("SQLite");
+    }
+    void sqliteFileWritesAhead()
+    {
+        History history;
+        QVERIFY(!history.open(freshTarget()));
+        QSqlQuery mode(history.database());
+        QVERIFY(mode.exec("PRAGMA journal_mode"));
+        QVERIFY(mode.next());
+        QCOMPARE(mode.value(0).toString(), QStringLiteral("wal"));
+    }
+
+    void olderVersionTakenForward_data() { backends(); }
+    void olderVersionTakenForward()
+    {
+        const HistoryTarget target = freshTarget();
+        {
+            // A history as version 1 wrote it, with one run.
+            RawConnection old(target);
+            QVERIFY2(old.db().isOpen(), qPrintable(old.db().lastError().text()));
+            for (const char *statement : {
+                     "CREATE TABLE schema_version (version INTEGER NOT NULL)",
+                     "INSERT INTO schema_version (version) VALUES (1)",
+                     "CREATE TABLE runs (run_id TEXT PRIMARY KEY, started TEXT NOT NULL, started_utc TEXT NOT NULL,"
+                     " recorded_utc TEXT NOT NULL, seconds DOUBLE PRECISION, floor_seconds DOUBLE PRECISION,"
+                     " tool TEXT NOT NULL, tool_version TEXT NOT NULL, port TEXT NOT NULL, port_stable TEXT,"
+                     " serial TEXT NOT NULL, operator_name TEXT NOT NULL, station TEXT NOT NULL,"
+                     " baud INTEGER NOT NULL, option_quick INTEGER NOT NULL, option_keep INTEGER NOT NULL,"
+                     " verdict TEXT NOT NULL, reason TEXT, channels_tested TEXT NOT NULL, patterns TEXT NOT NULL)",
+                     "CREATE TABLE checks (run_id TEXT NOT NULL REFERENCES runs (run_id), check_no INTEGER NOT NULL,"
+                     " name TEXT NOT NULL, status TEXT NOT NULL, summary TEXT NOT NULL, reason TEXT,"
+                     " exchanges INTEGER NOT NULL, seconds DOUBLE PRECISION NOT NULL, PRIMARY KEY (run_id, check_no))",
+                     "CREATE TABLE findings (run_id TEXT NOT NULL REFERENCES runs (run_id),"
+                     " check_no INTEGER NOT NULL, finding_no INTEGER NOT NULL, text TEXT NOT NULL,"
+                     " channel INTEGER, bit INTEGER, level INTEGER, other_channel INTEGER, mode INTEGER,"
+                     " scene INTEGER, command TEXT, arguments TEXT, expected_bytes INTEGER, received_bytes INTEGER,"
+                     " PRIMARY KEY (run_id, check_no, finding_no))",
+                     "INSERT INTO runs VALUES ('old-run', '2026-11-02T08:00:00.000+01:00',"
+                     " '2026-11-02T07:00:00.000Z', '2026-11-02T07:02:00.000Z', 120.5, 119.25, 'q417-cmd', '1.0.0',"
+                     " '/dev/ttyUSB1', NULL, 'SN0007', 'Bo', 'bench-1', 9600, 0, 0, 'passed', NULL,"
+                     " '[1,512]', '[\"all 0\"]')",
+                     "INSERT INTO checks VALUES ('old-run', 0, 'answers', 'passed', '512 channels', NULL, 2, 0.25)",
+                 }) {
+                QSqlQuery query(old.db());
+                QVERIFY2(query.exec(QLatin1String(statement)), qPrintable(query.lastError().text()));
+            }
+        }
+        History history;
+        const auto failure = history.open(target);
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(2));
+        const QJsonObject expected = QJsonDocument::fromJson(R"({
+            "tool": "q417-cmd", "version": "1.0.0", "port": "/dev/ttyUSB1", "port_stable": null,
+            "serial": "SN0007", "operator": "Bo", "station": "bench-1", "baud": 9600,
+            "started": "2026-11-02T08:00:00.000+01:00", "seconds": 120.5, "floor_seconds": 119.25,
+            "verdict": "passed", "reason": null, "options": {"quick": false, "keep": false},
+            "channels_tested": [1, 512], "patterns": ["all 0"],
+            "checks": [{"name": "answers", "status": "passed", "summary": "512 channels", "reason": null,
+                        "exchanges": 2, "seconds": 0.25, "findings": []}],
+            "answer_delay_ms": {"median": null, "max": null}})").object();
+        QCOMPARE(history.report(QStringLiteral("old-run")), expected);
+        // And new runs go in beside it.
+        QVERIFY(!history.record(reportObject(failedRun)));
+        QCOMPARE(history.runs({}).size(), std::size_t(2));
+    }
+
+    // Steps only go forward: a history a newer program wrote is left as it is.
+    void newerVersionLeftAlone_data() { backends(); }
+    void newerVersionLeftAlone()
+    {
+        const HistoryTarget target = freshTarget();
+        {
+            History history;
+            QVERIFY(!history.open(target));
+            QSqlQuery query(history.database());
+            QVERIFY(query.exec("UPDATE schema_version SET version = 3"));
+        }
+        History history;
+        QCOMPARE(history.open(target), std::optional<QString>("its schema version is 3, newer than this program's (2)"));
+        QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(3));
+    }
+
+    void twoWritersAtOnce_data() { backends(); }
+    void twoWritersAtOnce()
+    {
+        const HistoryTarget target = freshTarget();
+        // Each writer its own connection on its own thread, 25 runs each.
+        const auto write = [&](QString serial, QStringList *failures) {
+            History history;
+            if (const auto failure = history.open(target)) {
+                failures->append(*failure);
+                return;
+            }
+            for (int n = 0; n < 25; ++n)
+                if (const auto failure = history.record(runOf(serial, "2026-12-15T10:00:00.000Z", "passed")))
+                    failures->append(*failure);
+        };
+        QStringList failuresA, failuresB;
+        std::thread a(write, QStringLiteral("A"), &failuresA);
+        std::thread b(write, QStringLiteral("B"), &failuresB);
+        a.join();
+        b.join();
+        QCOMPARE(failuresA, QStringList());
+        QCOMPARE(failuresB, QStringList());
+        History history;
+        QVERIFY(!history.open(target, History::Use::Read));
+        QCOMPARE(history.runs(RunFilter{.serial = "A"}).size(), std::size_t(25));
+        QCOMPARE(history.runs(RunFilter{.serial = "B"}).size(), std::size_t(25));
+        for (const RunLine &run : history.runs({}))
+            QCOMPARE(history.report(run.id)["checks"].toArray().size(), 3);
+    }
+
+    void yieldOfKnownRuns_data() { backends(); }
+    void yieldOfKnownRuns()
+    {
+        History history;
+        QVERIFY(!history.open(freshTarget()));
+        // SN1 fails, then passes; SN2 passes at once; SN3 fails twice; one run without a serial.
+        for (const auto &[serial, started, verdict] :
+             std::vector<std::tuple<QString, QString, QString>>{
+                 {"SN1", "2026-12-15T09:00:00.000Z", "failed"}, {"SN1", "2026-12-15T10:00:00.000Z", "passed"},
+                 {"SN2", "2026-12-15T09:30:00.000Z", "passed"}, {"SN3", "2026-12-15T11:00:00.000Z", "failed"},
+                 {"SN3", "2026-12-15T12:00:00.000Z", "error"}, {"", "2026-12-15T08:00:00.000Z", "failed"}})
+            QVERIFY(!history.record(runOf(serial, started, verdict)));
+        QString failure;
+        const auto figures = yieldFigures(history, std::nullopt, failure);
+        QVERIFY2(figures, qPrintable(failure));
+        QCOMPARE(figures->runs, 6);
+        QCOMPARE(figures->runsWithoutSerial, 1);
+        QCOMPARE(figures->boards, 3);
+        QCOMPARE(figures->passedFirst, 1);
+        QCOMPARE(figures->passedLast, 2);
+        // Every run carries the same checks: answers and channel memory failed, restore in error, 5 runs with a serial.
+        QCOMPARE(figures->checks.size(), std::size_t(3));
+        QCOMPARE(figures->checks[0].what, QStringLiteral("answers"));
+        QCOMPARE(figures->checks[0].count, 5);
+        QCOMPARE(figures->channels[0].what, QStringLiteral("2"));
+        QCOMPARE(figures->channels[0].count, 5);
+        QCOMPARE(figures->bits[0].what, QStringLiteral("3"));
+        QCOMPARE(figures->bits[0].count, 5);
+        // From 10:00 on: SN1's pass and SN3's two runs.
+        const auto later = yieldFigures(history, QDateTime::fromString("2026-12-15T10:00:00Z", Qt::ISODate), failure);
+        QVERIFY(later);
+        QCOMPARE(later->runs, 3);
+        QCOMPARE(later->boards, 2);
+        QCOMPARE(later->passedFirst, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistory)
+#include "test_history.moc"
