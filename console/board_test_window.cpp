@@ -1,5 +1,10 @@
 #include "console/board_test_window.h"
 
+#include "console/answer_delay_histogram.h"
+#include "console/channel_map_model.h"
+#include "console/channel_map_view.h"
+#include "console/findings_list.h"
+#include "console/verdict_banner.h"
 #include "link/output_paths.h"
 #include "link/run_identity.h"
 #include "link/whole_file.h"
@@ -9,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,12 +22,17 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The check whose channels the map shows.
+const qsizetype channelMemoryCheck = BoardTest::checkNames().indexOf(QStringLiteral("channel memory"));
 
 QString checkText(const BoardTest::Check &check)
 {
@@ -103,13 +114,33 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     buttons->addWidget(stop_);
     buttons->addStretch();
     buttons->addWidget(save_);
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout;
     layout->addLayout(identity);
     layout->addWidget(checks_);
     layout->addWidget(progress_);
     layout->addLayout(options);
     layout->addLayout(buttons);
     layout->addWidget(verdict_);
+
+    // What the test found, around the controls: the verdict above, every
+    // finding and the answer delays beside them, the channel map below.
+    banner_ = new VerdictBanner(this);
+    map_ = new ChannelMapView(this);
+    findings_ = new FindingsList(this);
+    delays_ = new AnswerDelayHistogram(this);
+    auto *findingsTitle = new QLabel(QStringLiteral("&Findings"), this);
+    findingsTitle->setBuddy(findings_);
+    auto *found = new QVBoxLayout;
+    found->addWidget(findingsTitle);
+    found->addWidget(findings_, 1);
+    found->addWidget(new QLabel(QStringLiteral("Answer delays"), this));
+    found->addWidget(delays_);
+    auto *whole = new QGridLayout(this);
+    whole->addWidget(banner_, 0, 0, 1, 2);
+    whole->addLayout(layout, 1, 0);
+    whole->addLayout(found, 1, 1);
+    whole->addWidget(map_, 2, 0, 1, 2);
+    whole->setColumnStretch(1, 1);
 
     connect(start_, &QPushButton::clicked, this, &BoardTestWindow::start);
     connect(serial_, &QLineEdit::returnPressed, this, &BoardTestWindow::start);
@@ -118,7 +149,7 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
 
     for (const QString &name : BoardTest::checkNames())
         checks_->addItem(checkText(BoardTest::Check(name)));
-    resize(sizeHint().expandedTo(QSize(480, 320)));
+    resize(sizeHint().expandedTo(QSize(480, 320)).boundedTo(screen()->availableGeometry().size()));
 }
 
 BoardTestWindow::~BoardTestWindow() = default;
@@ -142,20 +173,26 @@ void BoardTestWindow::start()
     facts_.serial = serial.text;
     facts_.operatorName = operatorName.text;
     plan_ = std::make_unique<BoardTest::Plan>(
-        BoardTest::Options{quick_->isChecked(), keep_->isChecked(), facts_.baud}, lent_.run, lent_.collectRest);
-    plan_->whenCheckEnded = [this](const BoardTest::Check &) { showChecks(); };
+        BoardTest::Options{quick_->isChecked(), keep_->isChecked(), facts_.baud},
+        [this](const Commands::Command &command, const Commands::Arguments &arguments) {
+            return runWatched(command, arguments);
+        },
+        lent_.collectRest);
+    plan_->whenCheckEnded = [this](const BoardTest::Check &check) {
+        memoryJudged_ = memoryJudged_ || &check == &plan_->checks()[static_cast<std::size_t>(channelMemoryCheck)];
+    };
     running_ = true;
     nextProgressAt_ = {};
-    lent_.holdControls([this] {
-        showChecks();
-        showProgress();
-    });
+    checksShown_.clear();
+    mapEvents_.clear();
+    memoryJudged_ = false;
+    map_->model().begin(plan_->channelsTested());
+    lent_.holdControls([this] { showWhereItStands(); });
     for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_, serial_, operator_})
         w->setEnabled(false);
     stop_->setEnabled(true);
     verdict_->setText(QStringLiteral("board test: running"));
-    showChecks();
-    showProgress();
+    showWhereItStands();
     QTimer::singleShot(0, this, &BoardTestWindow::runNextStep);
 }
 
@@ -191,10 +228,62 @@ void BoardTestWindow::finish()
     for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_, serial_, operator_})
         w->setEnabled(true);
     stop_->setEnabled(false);
-    showChecks();
-    showProgress();
+    showWhereItStands();
     verdict_->setText(plan_->verdictLine());
+    banner_->showVerdict(plan_->verdict(), facts_.serial, facts_.started, plan_->seconds());
     emit runEnded();
+}
+
+// Between two exchanges only what changed is drawn: the checks' lines and
+// the findings when a check's state or findings did, the map's cells that
+// the last frames wrote or read.
+void BoardTestWindow::showWhereItStands()
+{
+    showOnMap();
+    const auto &checks = plan_->checks();
+    bool changed = checksShown_.size() != checks.size();
+    checksShown_.resize(checks.size());
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const CheckShown now{checks[i].state, checks[i].findings.size()};
+        changed = changed || !(checksShown_[i] == now);
+        checksShown_[i] = now;
+    }
+    if (changed) {
+        showChecks();
+        findings_->showChecks(checks);
+    }
+    showProgress();
+}
+
+Commands::Exchange BoardTestWindow::runWatched(const Commands::Command &command, const Commands::Arguments &arguments)
+{
+    Commands::Exchange exchange = lent_.run(command, arguments);
+    const auto &memory = plan_->checks()[static_cast<std::size_t>(channelMemoryCheck)];
+    if (memory.state != BoardTest::CheckState::Running || !exchange.frameWentOut)
+        return exchange;
+    if (exchange.command == &Commands::table[Commands::Data] && !arguments.empty())
+        mapEvents_.push_back({false, arguments.front().number});
+    else if (exchange.command == &Commands::table[Commands::ReadData])
+        mapEvents_.push_back({true, std::max(0, std::min(exchange.received, exchange.expected) - 1)});
+    return exchange;
+}
+
+void BoardTestWindow::showOnMap()
+{
+    ChannelMapModel &model = map_->model();
+    for (const MapEvent &event : mapEvents_) {
+        if (event.read)
+            model.takeRead(event.number);
+        else
+            model.takeWrite(event.number);
+    }
+    mapEvents_.clear();
+    if (!memoryJudged_)
+        return;
+    memoryJudged_ = false;
+    const auto &memory = plan_->checks()[static_cast<std::size_t>(channelMemoryCheck)];
+    model.takeFindings(memory.findings, memory.state == BoardTest::CheckState::Passed
+                                            || memory.state == BoardTest::CheckState::Failed);
 }
 
 void BoardTestWindow::showChecks()
@@ -217,8 +306,19 @@ void BoardTestWindow::showProgress()
     if (!plan_->finished() && now < nextProgressAt_)
         return;
     nextProgressAt_ = now + std::chrono::seconds(1);
-    progress_->setFormat(plan_->finished() ? QStringLiteral("%p%")
-                                           : QStringLiteral("%p%, ") + timeLeftText(plan_->secondsLeft()));
+    delays_->take(plan_->answerDelaysMs());
+    if (plan_->finished()) {
+        progress_->setFormat(QStringLiteral("%p%"));
+        return;
+    }
+    const QString timeLeft = timeLeftText(plan_->secondsLeft());
+    progress_->setFormat(QStringLiteral("%p%, ") + timeLeft);
+    const auto &checks = plan_->checks();
+    const auto underWay = std::find_if(checks.begin(), checks.end(), [](const BoardTest::Check &check) {
+        return check.state == BoardTest::CheckState::Running;
+    });
+    if (underWay != checks.end())
+        banner_->showRunning(underWay->name, timeLeft);
 }
 
 void BoardTestWindow::saveReport()

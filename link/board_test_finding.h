@@ -25,6 +25,8 @@ struct Finding {
     std::optional<int> bit;            // a stuck bit, and the level it is stuck at
     std::optional<int> level;
     std::optional<int> otherChannel;   // the channel whose value this one holds
+    std::optional<int> written;        // a value that read back otherwise, and what was read
+    std::optional<int> read;
     std::optional<int> mode;           // the channel-count mode it is about
     std::optional<int> scene;          // the scene value it is about
     const Commands::Command *command = nullptr; // the exchange it is about, with its numbers

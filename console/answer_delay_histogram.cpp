@@ -1,0 +1,91 @@
+#include "console/answer_delay_histogram.h"
+
+#include "link/board_test_report.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+AnswerDelayHistogram::AnswerDelayHistogram(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BoardTestDelays"));
+    setAccessibleName(QStringLiteral("Answer delays"));
+    setFocusPolicy(Qt::NoFocus);
+    take({});
+}
+
+QString AnswerDelayHistogram::rangeName(int bin)
+{
+    if (bin <= 0)
+        return QStringLiteral("< %1 ms").arg(upperEnds.front());
+    if (bin >= binCount - 1)
+        return QStringLiteral("≥ %1 ms").arg(upperEnds.back());
+    return QStringLiteral("%1–%2 ms").arg(upperEnds[static_cast<std::size_t>(bin - 1)]).arg(upperEnds[static_cast<std::size_t>(bin)]);
+}
+
+int AnswerDelayHistogram::binOf(double delayMs)
+{
+    return static_cast<int>(std::upper_bound(upperEnds.begin(), upperEnds.end(), delayMs) - upperEnds.begin());
+}
+
+void AnswerDelayHistogram::take(const std::vector<double> &delaysMs)
+{
+    if (delaysMs.size() < taken_ || delaysMs.empty()) {
+        counts_.fill(0);
+        taken_ = 0;
+    }
+    if (delaysMs.size() == taken_ && !summary_.isEmpty())
+        return;
+    for (; taken_ < delaysMs.size(); ++taken_)
+        ++counts_[static_cast<std::size_t>(binOf(delaysMs[taken_]))];
+    const QJsonObject summary = BoardTest::answerDelaySummary(delaysMs);
+    summary_ = delaysMs.empty()
+        ? QStringLiteral("no answer timed yet")
+        : QStringLiteral("median %1 ms, largest %2 ms, %3 answers timed")
+              .arg(summary[QStringLiteral("median")].toDouble())
+              .arg(summary[QStringLiteral("max")].toDouble())
+              .arg(delaysMs.size());
+    setAccessibleDescription(asText());
+    update();
+}
+
+QString AnswerDelayHistogram::asText() const
+{
+    QStringList lines{summary_};
+    for (int bin = 0; bin < binCount; ++bin)
+        lines << QStringLiteral("%1: %2").arg(rangeName(bin)).arg(count(bin));
+    return lines.join(u'\n');
+}
+
+QSize AnswerDelayHistogram::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(summary_.isEmpty() ? QStringLiteral("median 000.000 ms, largest 000.000 ms, "
+                                                                          "0000 answers timed")
+                                                         : summary_),
+            (binCount + 1) * (metrics.height() + 2)};
+}
+
+// A line each: the range, a bar as long as its share of the largest count,
+// and the count.
+void AnswerDelayHistogram::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const int line = metrics.height() + 2;
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QRect(0, 0, width(), line), Qt::AlignLeft | Qt::AlignVCenter, summary_);
+    const int rangeWidth = metrics.horizontalAdvance(QStringLiteral("200–500 ms ")) + 4;
+    const int countWidth = metrics.horizontalAdvance(QStringLiteral(" 00000"));
+    const int barRoom = std::max(0, width() - rangeWidth - countWidth);
+    const int most = std::max(1, *std::max_element(counts_.begin(), counts_.end()));
+    for (int bin = 0; bin < binCount; ++bin) {
+        const int top = (bin + 1) * line;
+        painter.drawText(QRect(0, top, rangeWidth, line), Qt::AlignRight | Qt::AlignVCenter, rangeName(bin) + u' ');
+        const int length = count(bin) > 0 ? std::max(1, barRoom * count(bin) / most) : 0;
+        painter.fillRect(QRect(rangeWidth, top + 2, length, line - 4), palette().color(QPalette::Highlight));
+        painter.drawText(QRect(rangeWidth + length, top, countWidth, line), Qt::AlignLeft | Qt::AlignVCenter,
+                         u' ' + QString::number(count(bin)));
+    }
+}

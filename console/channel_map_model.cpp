@@ -1,0 +1,206 @@
+#include "console/channel_map_model.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int boardChannels = ChannelMapModel::rows * ChannelMapModel::columns;
+
+bool onBoard(int channel) { return channel >= 1 && channel <= boardChannels; }
+
+// What a channel memory finding says of its channel, from its facts: a
+// stuck bit, another channel's value, a value read otherwise, or else an
+// answer that ended before the channel.
+ChannelState stateOf(const BoardTest::Finding &finding)
+{
+    if (finding.bit && finding.level)
+        return ChannelState::StuckBit;
+    if (finding.otherChannel)
+        return ChannelState::Alias;
+    if (finding.written)
+        return ChannelState::WrongValue;
+    return ChannelState::Missing;
+}
+
+} // namespace
+
+const std::vector<ChannelMapModel::Look> &ChannelMapModel::legend()
+{
+    // Every state has a mark of its own as well as a colour, so that the
+    // colour is never the only sign; a stuck bit's mark is its bit and level.
+    static const std::vector<Look> looks{
+        {ChannelState::Passed, QStringLiteral("✓"), QColor(140, 210, 140), QStringLiteral("passed")},
+        {ChannelState::StuckBit, QStringLiteral("3↓"), QColor(235, 95, 95),
+         QStringLiteral("stuck bit: its number, ↓ low, ↑ high")},
+        {ChannelState::Alias, QStringLiteral("A"), QColor(200, 150, 235), QStringLiteral("answers for another channel")},
+        {ChannelState::WrongValue, QStringLiteral("✗"), QColor(255, 160, 80), QStringLiteral("wrong value")},
+        {ChannelState::Missing, QStringLiteral("?"), QColor(255, 225, 110), QStringLiteral("missing from the answer")},
+        {ChannelState::NotTested, QStringLiteral("–"), QColor(225, 225, 225), QStringLiteral("not tested")},
+        {ChannelState::Unfinished, QStringLiteral("…"), QColor(205, 205, 220),
+         QStringLiteral("no fault seen before the check ended")},
+        {ChannelState::Waiting, QString(), QColor(Qt::white), QStringLiteral("to be tested")},
+        {ChannelState::Written, QStringLiteral("·"), QColor(225, 235, 250), QStringLiteral("written, to be read back")},
+        {ChannelState::Read, QStringLiteral("○"), QColor(180, 205, 240), QStringLiteral("read back, to be judged")},
+    };
+    return looks;
+}
+
+namespace {
+
+const ChannelMapModel::Look &lookOf(ChannelState state)
+{
+    const auto &looks = ChannelMapModel::legend();
+    return *std::find_if(looks.begin(), looks.end(), [state](const auto &look) { return look.state == state; });
+}
+
+} // namespace
+
+ChannelMapModel::ChannelMapModel(QObject *parent)
+    : QAbstractTableModel(parent)
+    , cells_(boardChannels)
+{
+    // Before the first run every channel is one to test.
+    for (Cell &c : cells_)
+        c.state = ChannelState::Waiting;
+}
+
+int ChannelMapModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows; }
+
+int ChannelMapModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : columns; }
+
+ChannelState ChannelMapModel::state(int channel) const
+{
+    return onBoard(channel) ? cell(channel).state : ChannelState::NotTested;
+}
+
+QString ChannelMapModel::words(int channel) const
+{
+    if (!onBoard(channel))
+        return {};
+    const Cell &c = cell(channel);
+    const QString prefix = QStringLiteral("channel %1: ").arg(channel);
+    const BoardTest::Finding &f = c.finding;
+    switch (c.state) {
+    case ChannelState::StuckBit:
+        return prefix + QStringLiteral("stuck bit %1 %2").arg(*f.bit).arg(*f.level ? u"high" : u"low");
+    case ChannelState::Alias:
+        return prefix + QStringLiteral("answers for channel %1").arg(*f.otherChannel);
+    case ChannelState::WrongValue:
+        return prefix + QStringLiteral("wrong value, wrote %1, read %2").arg(*f.written).arg(f.read.value_or(0));
+    default:
+        return prefix + lookOf(c.state).words;
+    }
+}
+
+QVariant ChannelMapModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const int channel = index.row() * columns + index.column() + 1;
+    const Cell &c = cell(channel);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (c.state == ChannelState::StuckBit)
+            return QString::number(*c.finding.bit) + (*c.finding.level ? u'↑' : u'↓');
+        return lookOf(c.state).mark;
+    case Qt::AccessibleTextRole:
+    case Qt::ToolTipRole:
+        return words(channel);
+    case Qt::BackgroundRole:
+        return lookOf(c.state).colour;
+    case Qt::ForegroundRole:
+        return QColor(Qt::black);
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    case stateRole:
+        return int(c.state);
+    default:
+        return {};
+    }
+}
+
+QVariant ChannelMapModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical)
+        return section * columns + 1;
+    return QStringLiteral("+%1").arg(section);
+}
+
+void ChannelMapModel::begin(const std::vector<int> &tested)
+{
+    tested_.clear();
+    for (Cell &c : cells_)
+        c = Cell{};
+    for (const int channel : tested)
+        if (onBoard(channel)) {
+            cell(channel).state = ChannelState::Waiting;
+            tested_.push_back(channel);
+        }
+    std::sort(tested_.begin(), tested_.end());
+    emit dataChanged(index(0, 0), index(rows - 1, columns - 1));
+}
+
+void ChannelMapModel::takeWrite(int channel)
+{
+    if (!onBoard(channel))
+        return;
+    ChannelState &state = cell(channel).state;
+    if (state != ChannelState::Waiting && state != ChannelState::Read)
+        return;
+    state = ChannelState::Written;
+    announce(channel);
+}
+
+void ChannelMapModel::takeRead(int channels)
+{
+    std::vector<bool> changed(cells_.size());
+    for (const int channel : tested_) {
+        if (channel > channels)
+            break;
+        if (ChannelState &state = cell(channel).state; state == ChannelState::Written) {
+            state = ChannelState::Read;
+            changed[static_cast<std::size_t>(channel - 1)] = true;
+        }
+    }
+    announce(changed);
+}
+
+void ChannelMapModel::takeFindings(const BoardTest::Findings &findings, bool completed)
+{
+    std::vector<bool> changed(cells_.size());
+    const auto set = [&](int channel, ChannelState state) {
+        Cell &c = cell(channel);
+        changed[static_cast<std::size_t>(channel - 1)] = true;
+        c.state = state;
+    };
+    for (const int channel : tested_)
+        set(channel, completed ? ChannelState::Passed : ChannelState::Unfinished);
+    for (const BoardTest::Finding &finding : findings)
+        if (finding.channel && onBoard(*finding.channel)) {
+            set(*finding.channel, stateOf(finding));
+            cell(*finding.channel).finding = finding;
+        }
+    announce(changed);
+}
+
+void ChannelMapModel::announce(int channel)
+{
+    const QModelIndex at = index((channel - 1) / columns, (channel - 1) % columns);
+    emit dataChanged(at, at);
+}
+
+void ChannelMapModel::announce(const std::vector<bool> &changed)
+{
+    for (int row = 0; row < rows; ++row) {
+        int left = columns, right = -1;
+        for (int column = 0; column < columns; ++column)
+            if (changed[static_cast<std::size_t>(row * columns + column)]) {
+                left = std::min(left, column);
+                right = column;
+            }
+        if (right >= 0)
+            emit dataChanged(index(row, left), index(row, right));
+    }
+}
