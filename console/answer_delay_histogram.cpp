@@ -42,10 +42,11 @@ void AnswerDelayHistogram::take(const std::vector<double> &delaysMs)
     const QJsonObject summary = BoardTest::answerDelaySummary(delaysMs);
     summary_ = delaysMs.empty()
         ? QStringLiteral("no answer timed yet")
-        : QStringLiteral("median %1 ms, largest %2 ms, %3 answers timed")
+        : QStringLiteral("median %1 ms, largest %2 ms, %3")
               .arg(summary[QStringLiteral("median")].toDouble())
               .arg(summary[QStringLiteral("max")].toDouble())
-              .arg(delaysMs.size());
+              .arg(delaysMs.size() == 1 ? QStringLiteral("1 answer timed")
+                                        : QStringLiteral("%1 answers timed").arg(delaysMs.size()));
     setAccessibleDescription(asText());
     update();
 }

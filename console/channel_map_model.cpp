@@ -38,7 +38,7 @@ const std::vector<ChannelMapModel::Look> &ChannelMapModel::legend()
         {ChannelState::NotTested, QStringLiteral("–"), QColor(225, 225, 225), QStringLiteral("not tested")},
         {ChannelState::Unfinished, QStringLiteral("…"), QColor(205, 205, 220),
          QStringLiteral("no fault seen before the check ended")},
-        {ChannelState::Waiting, QString(), QColor(Qt::white), QStringLiteral("to be tested")},
+        {ChannelState::Waiting, QString(), QColor(Qt::white), QStringLiteral("not tested yet")},
         {ChannelState::Written, QStringLiteral("·"), QColor(225, 235, 250), QStringLiteral("written, to be read back")},
         {ChannelState::Read, QStringLiteral("○"), QColor(180, 205, 240), QStringLiteral("read back, to be judged")},
     };
@@ -193,14 +193,17 @@ void ChannelMapModel::announce(int channel)
 
 void ChannelMapModel::announce(const std::vector<bool> &changed)
 {
-    for (int row = 0; row < rows; ++row) {
-        int left = columns, right = -1;
-        for (int column = 0; column < columns; ++column)
-            if (changed[static_cast<std::size_t>(row * columns + column)]) {
-                left = std::min(left, column);
-                right = column;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns;) {
+            const auto at = [&](int c) { return changed[static_cast<std::size_t>(row * columns + c)]; };
+            if (!at(column)) {
+                ++column;
+                continue;
             }
-        if (right >= 0)
-            emit dataChanged(index(row, left), index(row, right));
-    }
+            int end = column;
+            while (end + 1 < columns && at(end + 1))
+                ++end;
+            emit dataChanged(index(row, column), index(row, end));
+            column = end + 1;
+        }
 }

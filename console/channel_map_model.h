@@ -73,7 +73,7 @@ private:
     };
     Cell &cell(int channel) { return cells_[static_cast<std::size_t>(channel - 1)]; }
     const Cell &cell(int channel) const { return cells_[static_cast<std::size_t>(channel - 1)]; }
-    // The changed cells announced: one block per row that has any.
+    // The changed cells announced: each run of them along a row as one block.
     void announce(const std::vector<bool> &changed);
     void announce(int channel);
 
