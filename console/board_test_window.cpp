@@ -70,6 +70,8 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     checks_->setTextElideMode(Qt::ElideNone);
     checks_->setResizeMode(QListView::Adjust);
     checks_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As tall as its lines: the room below is the findings' and the map's.
+    checks_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("BoardTestProgress"));
     progress_->setAccessibleName(QStringLiteral("Progress"));
