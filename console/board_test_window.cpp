@@ -127,9 +127,9 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     // What the test found, around the controls: the verdict above, every
     // finding and the answer delays beside them, the channel map below.
     banner_ = new VerdictBanner(this);
-    map_ = new ChannelMapView(this);
     findings_ = new FindingsList(this);
     delays_ = new AnswerDelayHistogram(this);
+    map_ = new ChannelMapView(this);
     auto *findingsTitle = new QLabel(QStringLiteral("&Findings"), this);
     findingsTitle->setBuddy(findings_);
     auto *found = new QVBoxLayout;

@@ -70,15 +70,28 @@ ChannelMapView::ChannelMapView(QWidget *parent)
     const int frame = 2 * grid_->frameWidth();
     grid_->setMinimumSize(grid_->verticalHeader()->sizeHint().width() + grid_->horizontalHeader()->length() + frame,
                           grid_->horizontalHeader()->sizeHint().height() + grid_->verticalHeader()->length() + frame);
-    grid_->setCurrentIndex(model_->index(0, 0));
-
     auto *title = new QLabel(QStringLiteral("Channel &map"), this);
     title->setBuddy(grid_);
+    // The current cell in words, for the keyboard as the tool tip is for the mouse.
+    current_ = new QLabel(this);
+    current_->setObjectName(QStringLiteral("BoardTestMapCurrent"));
+    current_->setTextFormat(Qt::PlainText);
+    const auto showCurrent = [this] { current_->setText(grid_->currentIndex().data(Qt::AccessibleTextRole).toString()); };
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, showCurrent);
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this, showCurrent](const QModelIndex &from, const QModelIndex &to) {
+                const QModelIndex at = grid_->currentIndex();
+                if (at.row() >= from.row() && at.row() <= to.row() && at.column() >= from.column()
+                    && at.column() <= to.column())
+                    showCurrent();
+            });
     auto *column = new QVBoxLayout;
     column->addWidget(title);
     column->addWidget(grid_);
+    column->addWidget(current_);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(column);
     layout->addWidget(legendOf(this));
+    grid_->setCurrentIndex(model_->index(0, 0));
 }

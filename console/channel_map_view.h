@@ -1,10 +1,12 @@
 #pragma once
 // The board test's channel map as the window shows it: the grid of channels
-// with their numbers along the edges, and a legend beside it.
+// with their numbers along the edges, the current cell in words under it,
+// and a legend beside it.
 
 #include <QWidget>
 
 class ChannelMapModel;
+class QLabel;
 class QTableView;
 
 class ChannelMapView final : public QWidget {
@@ -17,4 +19,5 @@ public:
 private:
     ChannelMapModel *model_ = nullptr;
     QTableView *grid_ = nullptr;
+    QLabel *current_ = nullptr;
 };

@@ -238,6 +238,27 @@ private slots:
         QCOMPARE(f.window.findChildren<BoardTestWindow *>().size(), 1);
     }
 
+    // Alt+M goes to the map, the arrows from cell to cell, and the cell under
+    // way is said in words beneath it; Alt+F goes to the findings.
+    void theMapIsReachedByKeys()
+    {
+        WindowFixture f;
+        f.window.show();
+        BoardTestWindow *test = openFromLogMenu(f.window);
+        QVERIFY(QTest::qWaitForWindowActive(test));
+        auto &map = part<QTableView>(*test, "BoardTestChannelMap");
+        QTest::keyClick(test, Qt::Key_M, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), &map);
+        QTest::keyClick(&map, Qt::Key_Right);
+        QTest::keyClick(&map, Qt::Key_Down);
+        QCOMPARE(map.currentIndex().row(), 1);
+        QCOMPARE(map.currentIndex().column(), 1);
+        QCOMPARE(part<QLabel>(*test, "BoardTestMapCurrent").text(), QStringLiteral("channel 34: not tested yet"));
+        QCOMPARE(map.currentIndex().data(Qt::ToolTipRole).toString(), QStringLiteral("channel 34: not tested yet"));
+        QTest::keyClick(test, Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("BoardTestFindings"));
+    }
+
     void startOnAClosedPortSaysSoAndSendsNothing()
     {
         WindowFixture f;
