@@ -59,16 +59,15 @@ QString AnswerDelayHistogram::asText() const
     return lines.join(u'\n');
 }
 
+// Room for a summary of the largest figures, and for bars beside the ranges.
 QSize AnswerDelayHistogram::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(summary_.isEmpty() ? QStringLiteral("median 000.000 ms, largest 000.000 ms, "
-                                                                          "0000 answers timed")
-                                                         : summary_),
-            (binCount + 1) * (metrics.height() + 2)};
+    const int summary = metrics.horizontalAdvance(QStringLiteral("median 000.000 ms, largest 000.000 ms"));
+    return {summary, (binCount + 2) * (metrics.height() + 2)};
 }
 
-// A line each: the range, a bar as long as its share of the largest count,
+// The summary on two lines at most, then a line each: the range, a bar as long as its share of the largest count,
 // and the count.
 void AnswerDelayHistogram::paintEvent(QPaintEvent *)
 {
@@ -76,13 +75,13 @@ void AnswerDelayHistogram::paintEvent(QPaintEvent *)
     const QFontMetrics metrics(font());
     const int line = metrics.height() + 2;
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QRect(0, 0, width(), line), Qt::AlignLeft | Qt::AlignVCenter, summary_);
+    painter.drawText(QRect(0, 0, width(), 2 * line), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, summary_);
     const int rangeWidth = metrics.horizontalAdvance(QStringLiteral("200–500 ms ")) + 4;
     const int countWidth = metrics.horizontalAdvance(QStringLiteral(" 00000"));
     const int barRoom = std::max(0, width() - rangeWidth - countWidth);
     const int most = std::max(1, *std::max_element(counts_.begin(), counts_.end()));
     for (int bin = 0; bin < binCount; ++bin) {
-        const int top = (bin + 1) * line;
+        const int top = (bin + 2) * line;
         painter.drawText(QRect(0, top, rangeWidth, line), Qt::AlignRight | Qt::AlignVCenter, rangeName(bin) + u' ');
         const int length = count(bin) > 0 ? std::max(1, barRoom * count(bin) / most) : 0;
         painter.fillRect(QRect(rangeWidth, top + 2, length, line - 4), palette().color(QPalette::Highlight));

@@ -101,6 +101,8 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     verdict_->setTextFormat(Qt::PlainText);
     verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     verdict_->setWordWrap(true);
+    // Room for the verdict line's two lines, whatever the map beside takes.
+    verdict_->setMinimumHeight(2 * verdict_->fontMetrics().lineSpacing());
     for (QPushButton *button : {start_, stop_, save_})
         button->setAutoDefault(false);
 
@@ -132,11 +134,12 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     map_ = new ChannelMapView(this);
     auto *findingsTitle = new QLabel(QStringLiteral("&Findings"), this);
     findingsTitle->setBuddy(findings_);
-    auto *found = new QVBoxLayout;
-    found->addWidget(findingsTitle);
-    found->addWidget(findings_, 1);
-    found->addWidget(new QLabel(QStringLiteral("Answer delays"), this));
-    found->addWidget(delays_);
+    auto *found = new QGridLayout;
+    found->addWidget(findingsTitle, 0, 0);
+    found->addWidget(findings_, 1, 0);
+    found->addWidget(new QLabel(QStringLiteral("Answer delays"), this), 0, 1);
+    found->addWidget(delays_, 1, 1, Qt::AlignTop);
+    found->setColumnStretch(0, 1);
     auto *whole = new QGridLayout(this);
     whole->addWidget(banner_, 0, 0, 1, 2);
     whole->addLayout(layout, 1, 0);
@@ -253,6 +256,7 @@ void BoardTestWindow::showWhereItStands()
     if (changed) {
         showChecks();
         findings_->showChecks(checks);
+        nextProgressAt_ = {}; // the banner names the check under way at once
     }
     showProgress();
 }
@@ -299,8 +303,9 @@ void BoardTestWindow::showChecks()
     }
 }
 
-// The bar moves by whole percents; the time left is worded anew once a
-// second at most, so that it can be read.
+// The bar moves by whole percents; the time left, the banner and the answer
+// delays are drawn anew once a second at most, so that they can be read,
+// and as a check ends.
 void BoardTestWindow::showProgress()
 {
     progress_->setValue(static_cast<int>(std::floor(plan_->fractionDone() * 100)));

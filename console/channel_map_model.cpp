@@ -30,14 +30,13 @@ const std::vector<ChannelMapModel::Look> &ChannelMapModel::legend()
     // colour is never the only sign; a stuck bit's mark is its bit and level.
     static const std::vector<Look> looks{
         {ChannelState::Passed, QStringLiteral("✓"), QColor(140, 210, 140), QStringLiteral("passed")},
-        {ChannelState::StuckBit, QStringLiteral("3↓"), QColor(235, 95, 95),
-         QStringLiteral("stuck bit: its number, ↓ low, ↑ high")},
+        {ChannelState::StuckBit, QStringLiteral("3↓"), QColor(235, 95, 95), QStringLiteral("stuck bit, ↓ low, ↑ high")},
         {ChannelState::Alias, QStringLiteral("A"), QColor(200, 150, 235), QStringLiteral("answers for another channel")},
         {ChannelState::WrongValue, QStringLiteral("✗"), QColor(255, 160, 80), QStringLiteral("wrong value")},
         {ChannelState::Missing, QStringLiteral("?"), QColor(255, 225, 110), QStringLiteral("missing from the answer")},
         {ChannelState::NotTested, QStringLiteral("–"), QColor(225, 225, 225), QStringLiteral("not tested")},
         {ChannelState::Unfinished, QStringLiteral("…"), QColor(205, 205, 220),
-         QStringLiteral("no fault seen before the check ended")},
+         QStringLiteral("no fault seen, check cut short")},
         {ChannelState::Waiting, QString(), QColor(Qt::white), QStringLiteral("not tested yet")},
         {ChannelState::Written, QStringLiteral("·"), QColor(225, 235, 250), QStringLiteral("written, to be read back")},
         {ChannelState::Read, QStringLiteral("○"), QColor(180, 205, 240), QStringLiteral("read back, to be judged")},

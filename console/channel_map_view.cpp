@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QWidget *legendOf(QWidget *parent)
@@ -64,9 +66,10 @@ ChannelMapView::ChannelMapView(QWidget *parent)
         header->setSectionResizeMode(QHeaderView::Fixed);
         header->setMinimumSectionSize(1);
     }
-    grid_->horizontalHeader()->setDefaultSectionSize(fitted.width());
+    // Wide enough for the marks and for the column steps above them.
+    const int widestStep = grid_->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("+31")) + 4;
+    grid_->horizontalHeader()->setDefaultSectionSize(std::max(fitted.width(), widestStep));
     grid_->verticalHeader()->setDefaultSectionSize(fitted.height());
-    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     const int frame = 2 * grid_->frameWidth();
     grid_->setMinimumSize(grid_->verticalHeader()->sizeHint().width() + grid_->horizontalHeader()->length() + frame,
                           grid_->horizontalHeader()->sizeHint().height() + grid_->verticalHeader()->length() + frame);

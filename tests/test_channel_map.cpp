@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(changed(), QStringList());
         // Cut short: what was not found wrong is not said to have passed.
         model.takeFindings({stuck(33, 0, 1)}, false);
-        QCOMPARE(model.words(2), QStringLiteral("channel 2: no fault seen before the check ended"));
+        QCOMPARE(model.words(2), QStringLiteral("channel 2: no fault seen, check cut short"));
         QCOMPARE(model.words(33), QStringLiteral("channel 33: stuck bit 0 high"));
         QCOMPARE(model.words(3), QStringLiteral("channel 3: not tested"));
     }
