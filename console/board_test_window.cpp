@@ -192,6 +192,7 @@ void BoardTestWindow::start()
     mapEvents_.clear();
     memoryJudged_ = false;
     map_->model().begin(plan_->channelsTested());
+    findings_->startOver();
     lent_.holdControls([this] { showWhereItStands(); });
     for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_, serial_, operator_})
         w->setEnabled(false);

@@ -46,6 +46,12 @@ void FindingsList::showChecks(const std::vector<BoardTest::Check> &checks)
     }
 }
 
+void FindingsList::startOver()
+{
+    shown_.clear();
+    clear();
+}
+
 void FindingsList::rewrite(const std::vector<BoardTest::Check> &checks)
 {
     QStringList lines;

@@ -16,6 +16,8 @@ public:
     // check that ended (and may have judged its findings anew) has the list
     // written again.
     void showChecks(const std::vector<BoardTest::Check> &checks);
+    // A new run: nothing of the last one is kept.
+    void startOver();
 
 private:
     void rewrite(const std::vector<BoardTest::Check> &checks);

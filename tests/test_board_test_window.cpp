@@ -798,6 +798,13 @@ private slots:
         QVERIFY2(listed.contains("channel memory: channel 17: bit 3 stuck at 0"), qPrintable(listed.join(", ")));
         QVERIFY2(listed.contains("channel memory: channel 256: holds channel 257's value"), qPrintable(listed.join(", ")));
         QCOMPARE(listed.size(), 3);
+
+        // Run again, the list and the map tell of the new run alone.
+        QVERIFY(t.run());
+        QCOMPARE(part<QPlainTextEdit>(*t.test, "BoardTestFindings").toPlainText().split(u'\n', Qt::SkipEmptyParts),
+                 listed);
+        for (const auto &cell : cells)
+            QCOMPARE(spoken(cell.row, cell.column), QString::fromUtf8(cell.words));
     }
 };
 
