@@ -54,8 +54,6 @@ ChannelMapView::ChannelMapView(QWidget *parent)
     grid_->setItemDelegate(new ChannelMapDelegate(grid_));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setWordWrap(false);
-    grid_->setShowGrid(true);
     // Arrows move from cell to cell; Tab leaves the map.
     grid_->setTabKeyNavigation(false);
     // Sizes fixed once: a cell that changes is drawn again, nothing is measured.
