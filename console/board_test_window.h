@@ -94,9 +94,15 @@ private:
     BoardTest::RunFacts facts_;
     bool running_ = false;
     std::chrono::steady_clock::time_point nextProgressAt_;
+
+    // What the test found, each part a class of its own.
+    VerdictBanner *banner_ = nullptr;
+    ChannelMapView *map_ = nullptr;
+    FindingsList *findings_ = nullptr;
+    AnswerDelayHistogram *delays_ = nullptr;
     std::vector<CheckShown> checksShown_;
     std::vector<MapEvent> mapEvents_;
-    bool memoryJudged_ = false;
+    bool memoryJudged_ = false; // the map takes the check's findings in the next pause
 
     QListWidget *checks_ = nullptr;
     QProgressBar *progress_ = nullptr;
@@ -108,8 +114,4 @@ private:
     QPushButton *stop_ = nullptr;
     QPushButton *save_ = nullptr;
     QLabel *verdict_ = nullptr;
-    VerdictBanner *banner_ = nullptr;
-    ChannelMapView *map_ = nullptr;
-    FindingsList *findings_ = nullptr;
-    AnswerDelayHistogram *delays_ = nullptr;
 };
