@@ -67,11 +67,6 @@ int ChannelMapModel::rowCount(const QModelIndex &parent) const { return parent.i
 
 int ChannelMapModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : columns; }
 
-ChannelState ChannelMapModel::state(int channel) const
-{
-    return onBoard(channel) ? cell(channel).state : ChannelState::NotTested;
-}
-
 QString ChannelMapModel::words(int channel) const
 {
     if (!onBoard(channel))
@@ -111,8 +106,6 @@ QVariant ChannelMapModel::data(const QModelIndex &index, int role) const
         return QColor(Qt::black);
     case Qt::TextAlignmentRole:
         return int(Qt::AlignCenter);
-    case stateRole:
-        return int(c.state);
     default:
         return {};
     }

@@ -9,7 +9,6 @@
 #include <QAbstractTableModel>
 #include <QColor>
 
-#include <optional>
 #include <vector>
 
 enum class ChannelState {
@@ -29,7 +28,6 @@ class ChannelMapModel final : public QAbstractTableModel {
 public:
     static constexpr int columns = 32;
     static constexpr int rows = 16;
-    static constexpr int stateRole = Qt::UserRole;
 
     // How a state looks: its mark in the cell, its colour, its words in the legend.
     struct Look {
@@ -45,7 +43,7 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     // The cell's mark, its words for a screen reader and a tool tip
-    // ("channel 17: stuck bit 3 low"), its colour and its state.
+    // ("channel 17: stuck bit 3 low") and its colour.
     QVariant data(const QModelIndex &index, int role) const override;
     // Along the edges: the first channel of each row, and the column's step from it.
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -62,7 +60,6 @@ public:
     // fault as far as it went.
     void takeFindings(const BoardTest::Findings &findings, bool completed);
 
-    ChannelState state(int channel) const;
     // "channel 17: stuck bit 3 low".
     QString words(int channel) const;
 
