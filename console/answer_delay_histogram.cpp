@@ -6,6 +6,29 @@
 
 #include <algorithm>
 
+namespace {
+
+using Histogram = AnswerDelayHistogram;
+
+// "< 1 ms", "1–2 ms", ..., "≥ 500 ms".
+QString rangeName(int bin)
+{
+    const auto end = [](int i) { return Histogram::upperEnds[static_cast<std::size_t>(i)]; };
+    if (bin <= 0)
+        return QStringLiteral("< %1 ms").arg(end(0));
+    if (bin >= Histogram::binCount - 1)
+        return QStringLiteral("≥ %1 ms").arg(end(Histogram::binCount - 2));
+    return QStringLiteral("%1–%2 ms").arg(end(bin - 1)).arg(end(bin));
+}
+
+int binOf(double delayMs)
+{
+    const auto &ends = Histogram::upperEnds;
+    return static_cast<int>(std::upper_bound(ends.begin(), ends.end(), delayMs) - ends.begin());
+}
+
+} // namespace
+
 AnswerDelayHistogram::AnswerDelayHistogram(QWidget *parent)
     : QWidget(parent)
 {
@@ -13,20 +36,6 @@ AnswerDelayHistogram::AnswerDelayHistogram(QWidget *parent)
     setAccessibleName(QStringLiteral("Answer delays"));
     setFocusPolicy(Qt::NoFocus);
     take({});
-}
-
-QString AnswerDelayHistogram::rangeName(int bin)
-{
-    if (bin <= 0)
-        return QStringLiteral("< %1 ms").arg(upperEnds.front());
-    if (bin >= binCount - 1)
-        return QStringLiteral("≥ %1 ms").arg(upperEnds.back());
-    return QStringLiteral("%1–%2 ms").arg(upperEnds[static_cast<std::size_t>(bin - 1)]).arg(upperEnds[static_cast<std::size_t>(bin)]);
-}
-
-int AnswerDelayHistogram::binOf(double delayMs)
-{
-    return static_cast<int>(std::upper_bound(upperEnds.begin(), upperEnds.end(), delayMs) - upperEnds.begin());
 }
 
 void AnswerDelayHistogram::take(const std::vector<double> &delaysMs)

@@ -15,10 +15,6 @@ public:
     static constexpr std::array<double, 9> upperEnds{1, 2, 5, 10, 20, 50, 100, 200, 500};
     static constexpr int binCount = static_cast<int>(upperEnds.size()) + 1;
 
-    // "< 1 ms", "1–2 ms", ..., "≥ 500 ms".
-    static QString rangeName(int bin);
-    static int binOf(double delayMs);
-
     // The delays so far of a run; only those not yet taken are counted. Fewer
     // than before is a new run.
     void take(const std::vector<double> &delaysMs);

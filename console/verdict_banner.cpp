@@ -41,7 +41,8 @@ VerdictBanner::VerdictBanner(QWidget *parent)
     headline_->setObjectName(QStringLiteral("BoardTestBannerHeadline"));
     headline_->setTextFormat(Qt::PlainText);
     headline_->setAlignment(Qt::AlignCenter);
-    // About 4 cm tall letters' worth on a desktop screen: readable from two metres.
+    // Letters 40 pixels tall at the least, about a centimetre on a desktop
+    // screen: readable from two metres.
     QFont large = headline_->font();
     large.setPixelSize(std::max(40, 4 * QFontInfo(large).pixelSize()));
     large.setBold(true);
