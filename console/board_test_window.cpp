@@ -268,10 +268,15 @@ Commands::Exchange BoardTestWindow::runWatched(const Commands::Command &command,
     const auto &memory = plan_->checks()[static_cast<std::size_t>(channelMemoryCheck)];
     if (memory.state != BoardTest::CheckState::Running || !exchange.frameWentOut)
         return exchange;
-    if (exchange.command == &Commands::table[Commands::Data] && !arguments.empty())
-        mapEvents_.push_back({false, arguments.front().number});
-    else if (exchange.command == &Commands::table[Commands::ReadData])
-        mapEvents_.push_back({true, std::max(0, std::min(exchange.received, exchange.expected) - 1)});
+    if (exchange.command == &Commands::table[Commands::Data] && arguments.size() >= 2) {
+        mapEvents_.push_back({.channel = arguments[0].number, .value = arguments[1].number, .values = {}});
+    } else if (exchange.command == &Commands::table[Commands::ReadData]) {
+        // The channels' values after the start code, as many as came.
+        const int channels = std::clamp<int>(std::min(exchange.received, exchange.expected) - 1, 0,
+                                             static_cast<int>(exchange.reply.size()) - 1);
+        mapEvents_.push_back({.channel = 0, .value = 0,
+                              .values = {exchange.reply.begin() + 1, exchange.reply.begin() + 1 + channels}});
+    }
     return exchange;
 }
 
@@ -279,10 +284,10 @@ void BoardTestWindow::showOnMap()
 {
     ChannelMapModel &model = map_->model();
     for (const MapEvent &event : mapEvents_) {
-        if (event.read)
-            model.takeRead(event.number);
+        if (event.channel > 0)
+            model.takeWrite(event.channel, event.value);
         else
-            model.takeWrite(event.number);
+            model.takeRead(event.values);
     }
     mapEvents_.clear();
     if (!memoryJudged_)

@@ -82,10 +82,11 @@ private:
         std::size_t findings;
         bool operator==(const CheckShown &) const = default;
     };
-    // A channel written (read: false), or channels 1 to n read back.
+    // A channel written with a value, or a read-data answer's values.
     struct MapEvent {
-        bool read;
-        int number;
+        int channel = 0;
+        int value = 0;
+        std::vector<ByteValue> values;
     };
 
     Lent lent_;

@@ -39,7 +39,9 @@ const std::vector<ChannelMapModel::Look> &ChannelMapModel::legend()
          QStringLiteral("no fault seen, check cut short")},
         {ChannelState::Waiting, QString(), QColor(Qt::white), QStringLiteral("not tested yet")},
         {ChannelState::Written, QStringLiteral("·"), QColor(225, 235, 250), QStringLiteral("written, to be read back")},
-        {ChannelState::Read, QStringLiteral("○"), QColor(180, 205, 240), QStringLiteral("read back, to be judged")},
+        {ChannelState::Read, QStringLiteral("○"), QColor(180, 205, 240), QStringLiteral("read back as written so far")},
+        {ChannelState::ReadWrong, QStringLiteral("!"), QColor(255, 200, 200),
+         QStringLiteral("read back otherwise, to be judged")},
     };
     return looks;
 }
@@ -134,25 +136,44 @@ void ChannelMapModel::begin(const std::vector<int> &tested)
     emit dataChanged(index(0, 0), index(rows - 1, columns - 1));
 }
 
-void ChannelMapModel::takeWrite(int channel)
+void ChannelMapModel::takeWrite(int channel, int value)
 {
     if (!onBoard(channel))
         return;
-    ChannelState &state = cell(channel).state;
-    if (state != ChannelState::Waiting && state != ChannelState::Read)
+    Cell &c = cell(channel);
+    switch (c.state) {
+    case ChannelState::Waiting:
+    case ChannelState::Read:
+        c.written = value;
+        c.state = ChannelState::Written;
+        announce(channel);
         return;
-    state = ChannelState::Written;
-    announce(channel);
+    case ChannelState::Written:
+    case ChannelState::ReadWrong: // once read back wrong, it says so until judged
+        c.written = value;
+        return;
+    default:
+        return;
+    }
 }
 
-void ChannelMapModel::takeRead(int channels)
+void ChannelMapModel::takeRead(ConstByteSpan values)
 {
     std::vector<bool> changed(cells_.size());
     for (const int channel : tested_) {
-        if (channel > channels)
+        if (channel > static_cast<int>(values.size()))
             break;
-        if (ChannelState &state = cell(channel).state; state == ChannelState::Written) {
-            state = ChannelState::Read;
+        Cell &c = cell(channel);
+        if (c.written < 0)
+            continue;
+        ChannelState now = c.state;
+        if (values[static_cast<std::size_t>(channel - 1)] != c.written)
+            now = ChannelState::ReadWrong;
+        else if (c.state == ChannelState::Written)
+            now = ChannelState::Read;
+        c.written = -1;
+        if (now != c.state) {
+            c.state = now;
             changed[static_cast<std::size_t>(channel - 1)] = true;
         }
     }

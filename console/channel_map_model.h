@@ -2,9 +2,11 @@
 // The board test's channel map: channels 1 to 512 as 16 rows of 32 (channel
 // 1 at the top left, 33 below it), each cell what the channel memory check
 // found for that channel. Cells fill in as the check writes each channel and
-// reads it back, and take their findings when it has judged them.
+// reads it back (a value read otherwise than written shows at once), and take
+// their findings, which name the cause, when the check has judged them.
 
 #include "link/board_test_finding.h"
+#include "link/byte_buffer.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -14,7 +16,8 @@
 enum class ChannelState {
     Waiting,    // to be tested
     Written,    // a pattern's value went out, to be read back
-    Read,       // read back, not judged yet
+    Read,       // read back as written so far, not judged yet
+    ReadWrong,  // read back otherwise than written at least once, not judged yet
     Passed,
     StuckBit,
     Alias,      // holds another channel's value
@@ -51,10 +54,11 @@ public:
     // A run begins: these channels are to be tested, the others are not.
     void begin(const std::vector<int> &tested);
     // The check wrote a pattern's value to the channel.
-    void takeWrite(int channel);
-    // An answer of the check held channels 1 to `channels`: those written
-    // since their last read-back have been read back.
-    void takeRead(int channels);
+    void takeWrite(int channel, int value);
+    // A read-data answer of the check, its values after the start code
+    // ([c - 1] is channel c): the channels written since their last
+    // read-back have been read back, as written or otherwise.
+    void takeRead(ConstByteSpan values);
     // The check has judged: each finding's channel takes its state; the tested
     // channels without one passed, or when the check was cut short, showed no
     // fault as far as it went.
@@ -66,6 +70,7 @@ public:
 private:
     struct Cell {
         ChannelState state = ChannelState::NotTested;
+        int written = -1; // the value last written to it, for its next read-back
         BoardTest::Finding finding;
     };
     Cell &cell(int channel) { return cells_[static_cast<std::size_t>(channel - 1)]; }

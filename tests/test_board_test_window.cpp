@@ -769,7 +769,7 @@ private slots:
                 part(*t.test, "BoardTestStart").click();
             }));
         QVERIFY2(seen17.contains("channel 17: written, to be read back"), qPrintable(seen17.join(", ")));
-        QVERIFY2(seen17.contains("channel 17: read back, to be judged"), qPrintable(seen17.join(", ")));
+        QVERIFY2(seen17.contains("channel 17: read back otherwise, to be judged"), qPrintable(seen17.join(", ")));
         QCOMPARE(bannersSeen.first(), QStringLiteral("▶ RUNNING"));
         QCOMPARE(banner(), QStringLiteral("✘ FAILED"));
         QVERIFY(part<QLabel>(*t.test, "BoardTestBannerDetail").text().startsWith(QStringLiteral("serial SN-0042 · ")));

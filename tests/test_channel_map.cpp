@@ -132,7 +132,8 @@ private slots:
     }
 
     // A data frame changes its one cell; a read-back the cells written
-    // since, row by row; nothing else is announced.
+    // since, row by row; nothing else is announced. A value read otherwise
+    // than written shows at once, and stays until the check judges.
     void cellsFillInAsTheyAreWrittenAndReadBack()
     {
         ChannelMapModel model(nullptr);
@@ -147,22 +148,34 @@ private slots:
             changes.clear();
             return blocks;
         };
-        model.takeWrite(2);
+        model.takeWrite(2, 5);
         QCOMPARE(changed(), QStringList{"0,1-0,1"});
         QCOMPARE(model.words(2), QStringLiteral("channel 2: written, to be read back"));
-        model.takeWrite(33);
-        model.takeWrite(64);
-        model.takeWrite(512);
+        model.takeWrite(33, 7);
+        model.takeWrite(64, 9);
+        model.takeWrite(512, 11);
         changed();
-        // The answer held channels 1 to 100: 512 is not read back yet, 1 was never written.
-        model.takeRead(100);
+        // An answer of channels 1 to 100: 512 is not in it, 1 was never written, 33 reads 6.
+        std::vector<ByteValue> answer(100, 0);
+        answer[1] = 5;
+        answer[32] = 6;
+        answer[63] = 9;
+        model.takeRead(answer);
         QCOMPARE(changed(), (QStringList{"0,1-0,1", "1,0-1,0", "1,31-1,31"}));
         QCOMPARE(model.words(1), QStringLiteral("channel 1: not tested yet"));
-        QCOMPARE(model.words(2), QStringLiteral("channel 2: read back, to be judged"));
-        QCOMPARE(model.words(33), QStringLiteral("channel 33: read back, to be judged"));
+        QCOMPARE(model.words(2), QStringLiteral("channel 2: read back as written so far"));
+        QCOMPARE(model.words(33), QStringLiteral("channel 33: read back otherwise, to be judged"));
+        QCOMPARE(model.words(64), QStringLiteral("channel 64: read back as written so far"));
         QCOMPARE(model.words(512), QStringLiteral("channel 512: written, to be read back"));
-        model.takeRead(100);
+        QCOMPARE(model.index(1, 0).data(Qt::DisplayRole).toString(), QStringLiteral("!"));
+        model.takeRead(answer);
         QCOMPARE(changed(), QStringList());
+        // Written and read back right in the next pattern, 33 still says it was wrong.
+        model.takeWrite(33, 8);
+        answer[32] = 8;
+        model.takeRead(answer);
+        QCOMPARE(changed(), QStringList());
+        QCOMPARE(model.words(33), QStringLiteral("channel 33: read back otherwise, to be judged"));
         // Cut short: what was not found wrong is not said to have passed.
         model.takeFindings({stuck(33, 0, 1)}, false);
         QCOMPARE(model.words(2), QStringLiteral("channel 2: no fault seen, check cut short"));
