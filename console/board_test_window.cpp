@@ -1,6 +1,11 @@
 #include "console/board_test_window.h"
 
 #include "console/earlier_runs.h"
+#include "console/answer_delay_histogram.h"
+#include "console/channel_map_model.h"
+#include "console/channel_map_view.h"
+#include "console/findings_list.h"
+#include "console/verdict_banner.h"
 #include "link/output_paths.h"
 #include "link/run_identity.h"
 #include "link/whole_file.h"
@@ -10,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,9 +23,11 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,6 +68,8 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     checks_->setTextElideMode(Qt::ElideNone);
     checks_->setResizeMode(QListView::Adjust);
     checks_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As tall as its lines: the room below is the findings' and the map's.
+    checks_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("BoardTestProgress"));
     progress_->setAccessibleName(QStringLiteral("Progress"));
@@ -89,6 +99,8 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     verdict_->setTextFormat(Qt::PlainText);
     verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     verdict_->setWordWrap(true);
+    // Room for the verdict line's two lines, whatever the map beside takes.
+    verdict_->setMinimumHeight(2 * verdict_->fontMetrics().lineSpacing());
     for (QPushButton *button : {start_, stop_, save_})
         button->setAutoDefault(false);
     // The board's earlier runs, as soon as its serial is in.
@@ -107,7 +119,7 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     buttons->addWidget(stop_);
     buttons->addStretch();
     buttons->addWidget(save_);
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout;
     layout->addLayout(identity);
     layout->addWidget(earlier_);
     layout->addWidget(checks_);
@@ -116,6 +128,27 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     layout->addLayout(buttons);
     layout->addWidget(verdict_);
 
+    // What the test found, around the controls: the verdict above, every
+    // finding and the answer delays beside them, the channel map below.
+    banner_ = new VerdictBanner(this);
+    findings_ = new FindingsList(this);
+    delays_ = new AnswerDelayHistogram(this);
+    map_ = new ChannelMapView(this);
+    auto *findingsTitle = new QLabel(QStringLiteral("&Findings"), this);
+    findingsTitle->setBuddy(findings_);
+    auto *found = new QGridLayout;
+    found->addWidget(findingsTitle, 0, 0);
+    found->addWidget(findings_, 1, 0);
+    found->addWidget(new QLabel(QStringLiteral("Answer delays"), this), 0, 1);
+    found->addWidget(delays_, 1, 1, Qt::AlignTop);
+    found->setColumnStretch(0, 1);
+    auto *whole = new QGridLayout(this);
+    whole->addWidget(banner_, 0, 0, 1, 2);
+    whole->addLayout(layout, 1, 0);
+    whole->addLayout(found, 1, 1);
+    whole->addWidget(map_, 2, 0, 1, 2);
+    whole->setColumnStretch(1, 1);
+
     connect(start_, &QPushButton::clicked, this, &BoardTestWindow::start);
     connect(serial_, &QLineEdit::returnPressed, this, &BoardTestWindow::start);
     connect(stop_, &QPushButton::clicked, this, &BoardTestWindow::stop);
@@ -123,7 +156,7 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
 
     for (const QString &name : BoardTest::checkNames())
         checks_->addItem(checkText(BoardTest::Check(name)));
-    resize(sizeHint().expandedTo(QSize(480, 320)));
+    resize(sizeHint().expandedTo(QSize(480, 320)).boundedTo(screen()->availableGeometry().size()));
 }
 
 BoardTestWindow::~BoardTestWindow() = default;
@@ -147,20 +180,27 @@ void BoardTestWindow::start()
     facts_.serial = serial.text;
     facts_.operatorName = operatorName.text;
     plan_ = std::make_unique<BoardTest::Plan>(
-        BoardTest::Options{quick_->isChecked(), keep_->isChecked(), facts_.baud}, lent_.run, lent_.collectRest);
-    plan_->whenCheckEnded = [this](const BoardTest::Check &) { showChecks(); };
+        BoardTest::Options{quick_->isChecked(), keep_->isChecked(), facts_.baud},
+        [this](const Commands::Command &command, const Commands::Arguments &arguments) {
+            return runWatched(command, arguments);
+        },
+        lent_.collectRest);
+    plan_->whenCheckEnded = [this](const BoardTest::Check &check) {
+        memoryJudged_ = memoryJudged_ || &check == &plan_->channelMemory();
+    };
     running_ = true;
     nextProgressAt_ = {};
-    lent_.holdControls([this] {
-        showChecks();
-        showProgress();
-    });
+    checksShown_.clear();
+    mapEvents_.clear();
+    memoryJudged_ = false;
+    map_->model().begin(plan_->channelsTested());
+    findings_->startOver();
+    lent_.holdControls([this] { showWhereItStands(); });
     for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_, serial_, operator_})
         w->setEnabled(false);
     stop_->setEnabled(true);
     verdict_->setText(QStringLiteral("board test: running"));
-    showChecks();
-    showProgress();
+    showWhereItStands();
     QTimer::singleShot(0, this, &BoardTestWindow::runNextStep);
 }
 
@@ -196,11 +236,69 @@ void BoardTestWindow::finish()
     for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_, serial_, operator_})
         w->setEnabled(true);
     stop_->setEnabled(false);
-    showChecks();
-    showProgress();
+    showWhereItStands();
     verdict_->setText(plan_->verdictLine());
     earlier_->record(*plan_, facts_);
+    banner_->showVerdict(plan_->verdict(), facts_.serial, facts_.started, plan_->seconds());
     emit runEnded();
+}
+
+// Between two exchanges only what changed is drawn: the checks' lines and
+// the findings when a check's state or findings did, the map's cells that
+// the last frames wrote or read.
+void BoardTestWindow::showWhereItStands()
+{
+    showOnMap();
+    const auto &checks = plan_->checks();
+    bool changed = checksShown_.size() != checks.size();
+    checksShown_.resize(checks.size());
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const CheckShown now{checks[i].state, checks[i].findings.size()};
+        changed = changed || !(checksShown_[i] == now);
+        checksShown_[i] = now;
+    }
+    if (changed) {
+        showChecks();
+        findings_->showChecks(checks);
+        nextProgressAt_ = {}; // the banner names the check under way at once
+    }
+    showProgress();
+}
+
+Commands::Exchange BoardTestWindow::runWatched(const Commands::Command &command, const Commands::Arguments &arguments)
+{
+    Commands::Exchange exchange = lent_.run(command, arguments);
+    const auto &memory = plan_->channelMemory();
+    if (memory.state != BoardTest::CheckState::Running || !exchange.frameWentOut)
+        return exchange;
+    if (exchange.command == &Commands::table[Commands::Data] && arguments.size() >= 2) {
+        mapEvents_.push_back({.channel = arguments[0].number, .value = arguments[1].number, .values = {}});
+    } else if (exchange.command == &Commands::table[Commands::ReadData]) {
+        // The channels' values after the start code, as many as came.
+        const int channels = std::clamp<int>(std::min(exchange.received, exchange.expected) - 1, 0,
+                                             static_cast<int>(exchange.reply.size()) - 1);
+        mapEvents_.push_back({.channel = 0, .value = 0,
+                              .values = {exchange.reply.begin() + 1, exchange.reply.begin() + 1 + channels}});
+    }
+    return exchange;
+}
+
+void BoardTestWindow::showOnMap()
+{
+    ChannelMapModel &model = map_->model();
+    for (const MapEvent &event : mapEvents_) {
+        if (event.channel > 0)
+            model.takeWrite(event.channel, event.value);
+        else
+            model.takeRead(event.values);
+    }
+    mapEvents_.clear();
+    if (!memoryJudged_)
+        return;
+    memoryJudged_ = false;
+    const BoardTest::Check &memory = plan_->channelMemory();
+    model.takeFindings(memory.findings, memory.state == BoardTest::CheckState::Passed
+                                            || memory.state == BoardTest::CheckState::Failed);
 }
 
 void BoardTestWindow::showChecks()
@@ -214,8 +312,9 @@ void BoardTestWindow::showChecks()
     }
 }
 
-// The bar moves by whole percents; the time left is worded anew once a
-// second at most, so that it can be read.
+// The bar moves by whole percents; the time left, the banner and the answer
+// delays are drawn anew once a second at most, so that they can be read,
+// and as a check ends.
 void BoardTestWindow::showProgress()
 {
     progress_->setValue(static_cast<int>(std::floor(plan_->fractionDone() * 100)));
@@ -223,8 +322,19 @@ void BoardTestWindow::showProgress()
     if (!plan_->finished() && now < nextProgressAt_)
         return;
     nextProgressAt_ = now + std::chrono::seconds(1);
-    progress_->setFormat(plan_->finished() ? QStringLiteral("%p%")
-                                           : QStringLiteral("%p%, ") + timeLeftText(plan_->secondsLeft()));
+    delays_->take(plan_->answerDelaysMs());
+    if (plan_->finished()) {
+        progress_->setFormat(QStringLiteral("%p%"));
+        return;
+    }
+    const QString timeLeft = timeLeftText(plan_->secondsLeft());
+    progress_->setFormat(QStringLiteral("%p%, ") + timeLeft);
+    const auto &checks = plan_->checks();
+    const auto underWay = std::find_if(checks.begin(), checks.end(), [](const BoardTest::Check &check) {
+        return check.state == BoardTest::CheckState::Running;
+    });
+    if (underWay != checks.end())
+        banner_->showRunning(underWay->name, timeLeft);
 }
 
 void BoardTestWindow::saveReport()

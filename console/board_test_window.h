@@ -1,8 +1,9 @@
 #pragma once
 // The Board test window: the five checks and their state, the progress with
-// the time left, Start and Stop, and the report saved to a file. It runs the
-// plan one exchange at a time from the event loop, so that it repaints and
-// takes Stop between exchanges.
+// the time left, Start and Stop, and the report saved to a file; the verdict
+// in large letters, the channel map, every finding and the board's answer
+// delays. It runs the plan one exchange at a time from the event loop, so
+// that it repaints and takes Stop between exchanges.
 
 #include "console/dialogs.h"
 #include "link/board_test.h"
@@ -13,8 +14,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class EarlierRuns;
+class AnswerDelayHistogram;
+class ChannelMapView;
+class FindingsList;
+class VerdictBanner;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -63,8 +69,26 @@ protected:
 private:
     void runNextStep();
     void finish();
+    // What changed since the last exchange, drawn while the board answers
+    // the next; at most once a second, what moves on with the clock.
+    void showWhereItStands();
     void showChecks();
     void showProgress();
+    // The channel memory check's frames, as they go out, for the map.
+    Commands::Exchange runWatched(const Commands::Command &command, const Commands::Arguments &arguments);
+    void showOnMap();
+
+    struct CheckShown {
+        BoardTest::CheckState state;
+        std::size_t findings;
+        bool operator==(const CheckShown &) const = default;
+    };
+    // A channel written with a value, or a read-data answer's values.
+    struct MapEvent {
+        int channel = 0;
+        int value = 0;
+        std::vector<ByteValue> values;
+    };
 
     Lent lent_;
     Dialogs &dialogs_;
@@ -72,6 +96,15 @@ private:
     BoardTest::RunFacts facts_;
     bool running_ = false;
     std::chrono::steady_clock::time_point nextProgressAt_;
+
+    // What the test found, each part a class of its own.
+    VerdictBanner *banner_ = nullptr;
+    ChannelMapView *map_ = nullptr;
+    FindingsList *findings_ = nullptr;
+    AnswerDelayHistogram *delays_ = nullptr;
+    std::vector<CheckShown> checksShown_;
+    std::vector<MapEvent> mapEvents_;
+    bool memoryJudged_ = false; // the map takes the check's findings in the next pause
 
     QListWidget *checks_ = nullptr;
     QProgressBar *progress_ = nullptr;

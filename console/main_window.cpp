@@ -90,6 +90,13 @@ Main::Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> po
     connect(boardTestAction, &QAction::triggered, this, &Main::showBoardTest);
     Text5->addMenuAction(boardTestAction);
 
+    // The log's two windows, also as buttons in the room right of e&xit and
+    // &open; their access keys are free among the window's own.
+    BoardTestButton = addButton("BoardTestButton", QStringLiteral("&Board test…"), {1920, 240, 1815, 375});
+    ChannelValuesButton = addButton("ChannelValuesButton", QStringLiteral("C&hannel values…"), {1920, 840, 1815, 375});
+    connect(BoardTestButton, &QPushButton::clicked, this, &Main::showBoardTest);
+    connect(ChannelValuesButton, &QPushButton::clicked, this, &Main::showChannelValues);
+
     connect(Command1, &QPushButton::clicked, this, &Main::Command1_Click);
     connect(Command3, &QPushButton::clicked, this, &Main::Command3_Click);
     for (int i = 0; i < static_cast<int>(Command2.size()); ++i)
@@ -158,8 +165,10 @@ QLineEdit *Main::addEntry(const char *name, const QString &text, const Commands:
 
 void Main::applyTabOrder()
 {
-    QWidget *const order[] = {Command1, Command2[0], Command3, Command2[1], Command2[2], Command2[3], Text1,
-                              Text2,    Text3,       Text4,    Text5,       Command2[4], Command2[5]};
+    // The buttons added to the layout come after all of its controls.
+    QWidget *const order[] = {Command1, Command2[0], Command3,    Command2[1],     Command2[2],
+                              Command2[3], Text1,    Text2,       Text3,           Text4,
+                              Text5,    Command2[4], Command2[5], BoardTestButton, ChannelValuesButton};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 }

@@ -59,7 +59,7 @@ public:
     void Command3_Click();
 
     // The log's own context menu: its text written to a file, the channel
-    // view and the board test.
+    // view and the board test; the last two also have buttons.
     void saveLog();
     void showChannelValues();
     void showBoardTest();
@@ -101,6 +101,8 @@ private:
     QLineEdit *Text3 = nullptr;
     QLineEdit *Text4 = nullptr;
     TrafficLog *Text5 = nullptr;
+    QPushButton *BoardTestButton = nullptr;
+    QPushButton *ChannelValuesButton = nullptr;
 
     Commands::Session session_;
     ChannelSession channels_;

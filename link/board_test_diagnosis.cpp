@@ -119,6 +119,8 @@ Finding findingFor(int channel, const ChannelEvidence &evidence, const std::vect
         finding.otherChannel = held.front();
     } else {
         finding.text = prefix + QStringLiteral("wrote %1, read %2").arg(wrong->written).arg(wrong->read);
+        finding.written = wrong->written;
+        finding.read = wrong->read;
     }
     return finding;
 }

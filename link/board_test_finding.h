@@ -26,6 +26,8 @@ struct Finding {
     std::optional<int> level;
     std::optional<int> otherChannel;   // the channel whose value this one holds
     bool missing = false;              // the channel was not in the answer: it ended before it
+    std::optional<int> written;        // a value that read back otherwise, and what was read
+    std::optional<int> read;
     std::optional<int> mode;           // the channel-count mode it is about
     std::optional<int> scene;          // the scene value it is about
     const Commands::Command *command = nullptr; // the exchange it is about, with its numbers

@@ -32,6 +32,8 @@ QJsonObject findingObject(const Finding &finding)
     put("bit", finding.bit);
     put("level", finding.level);
     put("other_channel", finding.otherChannel);
+    put("written", finding.written);
+    put("read", finding.read);
     if (finding.missing)
         object.insert(QStringLiteral("missing"), true);
     put("mode", finding.mode);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace BoardTest {
 
@@ -22,12 +23,16 @@ struct ChannelState {
     std::optional<int> bit;
     std::optional<int> level;
     std::optional<int> other;
-    QString finding; // the finding's text, for a tooltip
+    Finding finding; // what the check found of it, if anything
 };
 
 // [c - 1] is channel c. A tested channel without a finding passed only when
 // the check ended with a judgement (passed or failed): a check cut short
 // leaves the channels it said nothing about not tested.
 std::array<ChannelState, boardChannels> channelStates(const Plan &plan);
+// The same from the check's findings and the channels it tested, `judged`
+// when it ended with a judgement.
+std::array<ChannelState, boardChannels> channelStates(const Findings &findings, const std::vector<int> &tested,
+                                                      bool judged);
 
 } // namespace BoardTest

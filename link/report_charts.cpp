@@ -109,9 +109,9 @@ void writeChannelMap(QXmlStreamWriter &out, const std::array<ChannelState, board
         const double x = side + (channel - 1) % columns * cellWidth;
         const double y = top + (channel - 1) / columns * cellHeight;
         out.writeStartElement(QStringLiteral("g"));
-        out.writeTextElement(QStringLiteral("title"), state.finding.isEmpty()
+        out.writeTextElement(QStringLiteral("title"), state.finding.text.isEmpty()
                                                           ? QStringLiteral("channel %1: %2").arg(channel).arg(QLatin1String(look.meaning))
-                                                          : state.finding);
+                                                          : state.finding.text);
         writeRect(out, x + 0.5, y + 0.5, cellWidth - 1, cellHeight - 1, look.fill);
         writeText(out, x + cellWidth / 2.0, y + cellHeight / 2.0, markOf(state), "middle", 10, look.ink);
         out.writeEndElement();

@@ -201,6 +201,32 @@ private slots:
         QCOMPARE(textsOf(diagnoseChannelMemory(channels, playPatterns(channels, board))), findings);
     }
 
+    // What a finding says in words it also carries as facts, for the reports
+    // and the window's channel map: "channel, bit, level, other channel,
+    // written, read"; -1 where the finding has none.
+    void findingsCarryTheirFacts_data()
+    {
+        QTest::addColumn<PlayedBoard>("board");
+        QTest::addColumn<QList<int>>("facts");
+        QTest::newRow("stuck bit") << PlayedBoard{.stuckBits = {{77, 3, 0}}} << QList<int>{77, 3, 0, -1, -1, -1};
+        QTest::newRow("alias") << PlayedBoard{.aliases = {{300, 44}}} << QList<int>{300, -1, -1, 44, -1, -1};
+        QTest::newRow("wrong value") << PlayedBoard{.fixed = {{300, 0}}} << QList<int>{300, -1, -1, -1, 44, 0};
+        QTest::newRow("missing") << PlayedBoard{.channelsHeld = {511, 511, 511}} << QList<int>{512, -1, -1, -1, -1, -1};
+    }
+    void findingsCarryTheirFacts()
+    {
+        QFETCH(PlayedBoard, board);
+        QFETCH(QList<int>, facts);
+        const std::vector<int> channels = toVector(allSet());
+        const Findings findings = diagnoseChannelMemory(channels, playPatterns(channels, board));
+        QCOMPARE(findings.size(), std::size_t(1));
+        const Finding &f = findings.front();
+        const auto fact = [](const std::optional<int> &value) { return value.value_or(-1); };
+        QCOMPARE((QList<int>{fact(f.channel), fact(f.bit), fact(f.level), fact(f.otherChannel), fact(f.written),
+                             fact(f.read)}),
+                 facts);
+    }
+
     void everyStuckBitIsNamed_data() { addChannelSetRows(); }
     void everyStuckBitIsNamed()
     {

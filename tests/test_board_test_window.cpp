@@ -11,6 +11,7 @@
 #include "window_fixture.h"
 
 #include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QAccessibleValueInterface>
 #include <QCheckBox>
 #include <QEventLoop>
@@ -19,10 +20,12 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -233,6 +236,27 @@ private slots:
         // Asked for again, the same window comes forward.
         QCOMPARE(openFromLogMenu(f.window), test);
         QCOMPARE(f.window.findChildren<BoardTestWindow *>().size(), 1);
+    }
+
+    // Alt+M goes to the map, the arrows from cell to cell, and the cell under
+    // way is said in words beneath it; Alt+F goes to the findings.
+    void theMapIsReachedByKeys()
+    {
+        WindowFixture f;
+        f.window.show();
+        BoardTestWindow *test = openFromLogMenu(f.window);
+        QVERIFY(QTest::qWaitForWindowActive(test));
+        auto &map = part<QTableView>(*test, "BoardTestChannelMap");
+        QTest::keyClick(test, Qt::Key_M, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), &map);
+        QTest::keyClick(&map, Qt::Key_Right);
+        QTest::keyClick(&map, Qt::Key_Down);
+        QCOMPARE(map.currentIndex().row(), 1);
+        QCOMPARE(map.currentIndex().column(), 1);
+        QCOMPARE(part<QLabel>(*test, "BoardTestMapCurrent").text(), QStringLiteral("channel 34: not tested yet"));
+        QCOMPARE(map.currentIndex().data(Qt::ToolTipRole).toString(), QStringLiteral("channel 34: not tested yet"));
+        QTest::keyClick(test, Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("BoardTestFindings"));
     }
 
     void startOnAClosedPortSaysSoAndSendsNothing()
@@ -718,6 +742,77 @@ private slots:
                                                "restore: not run"}));
         const QString verdict = verdictOf(*t.test);
         QVERIFY2(verdict.startsWith(QStringLiteral("board test: failed, 3 of 4 checks passed in ")), qPrintable(verdict));
+    }
+
+    // A board with three faults on channels the quick test reads (256 and
+    // 257 share a cell: 257, written later, reads right): the map
+    // fills in while the check runs and ends with each fault on its cell,
+    // the banner says FAILED, and the list holds every finding.
+    void theResultIsShownOnTheMapBannerAndList()
+    {
+        const NoPause noPause;
+        TestBench t({QStringLiteral("--fast"), QStringLiteral("--stuck-bit"), QStringLiteral("17:3:0"),
+                     QStringLiteral("--alias"), QStringLiteral("257:256"), QStringLiteral("--stuck-channel"),
+                     QStringLiteral("5:0")});
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        part<QCheckBox>(*t.test, "BoardTestKeep").setChecked(true);
+        auto &map = part<QTableView>(*t.test, "BoardTestChannelMap");
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&map);
+        QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Channel map"));
+        const auto spoken = [&](int row, int column) {
+            return table->tableInterface()->cellAt(row, column)->text(QAccessible::Name);
+        };
+        const auto banner = [&] { return part<QLabel>(*t.test, "BoardTestBannerHeadline").text(); };
+        QCOMPARE(banner(), QStringLiteral("○ READY"));
+        QStringList seen17, bannersSeen; // channel 17's cell, and the banner, as the test ran
+        QVERIFY(t.run(
+            [&] {
+                if (seen17.isEmpty() || seen17.last() != spoken(0, 16))
+                    seen17 << spoken(0, 16);
+                if (!bannersSeen.contains(banner()))
+                    bannersSeen << banner();
+            },
+            [&] {
+                QTest::keyClicks(&part<QLineEdit>(*t.test, "BoardTestSerial"), "SN-0042");
+                part(*t.test, "BoardTestStart").click();
+            }));
+        QVERIFY2(seen17.contains("channel 17: written, to be read back"), qPrintable(seen17.join(", ")));
+        QVERIFY2(seen17.contains("channel 17: read back otherwise, to be judged"), qPrintable(seen17.join(", ")));
+        QCOMPARE(bannersSeen.first(), QStringLiteral("▶ RUNNING"));
+        QCOMPARE(banner(), QStringLiteral("✘ FAILED"));
+        QVERIFY(part<QLabel>(*t.test, "BoardTestBannerDetail").text().startsWith(QStringLiteral("serial SN-0042 · ")));
+
+        const struct {
+            int row, column;
+            const char *words;
+        } cells[] = {{0, 16, "channel 17: stuck bit 3 low"},
+                     {7, 31, "channel 256: answers for channel 257"},
+                     {8, 0, "channel 257: passed"},
+                     {0, 4, "channel 5: wrong value, wrote 5, read 0"},
+                     {0, 0, "channel 1: passed"},
+                     {15, 31, "channel 512: passed"},
+                     {9, 11, "channel 300: not tested"}};
+        for (const auto &cell : cells)
+            QCOMPARE(spoken(cell.row, cell.column), QString::fromUtf8(cell.words));
+
+        // Every finding, not only each check's first.
+        const QStringList listed =
+            part<QPlainTextEdit>(*t.test, "BoardTestFindings").toPlainText().split(u'\n', Qt::SkipEmptyParts);
+        QStringList findings;
+        for (const BoardTest::Check &check : t.test->plan()->checks())
+            for (const BoardTest::Finding &finding : check.findings)
+                findings << check.name + ": " + finding.text;
+        QCOMPARE(listed, findings);
+        QVERIFY2(listed.contains("channel memory: channel 17: bit 3 stuck at 0"), qPrintable(listed.join(", ")));
+        QVERIFY2(listed.contains("channel memory: channel 256: holds channel 257's value"), qPrintable(listed.join(", ")));
+        QCOMPARE(listed.size(), 3);
+
+        // Run again, the list and the map tell of the new run alone.
+        QVERIFY(t.run());
+        QCOMPARE(part<QPlainTextEdit>(*t.test, "BoardTestFindings").toPlainText().split(u'\n', Qt::SkipEmptyParts),
+                 listed);
+        for (const auto &cell : cells)
+            QCOMPARE(spoken(cell.row, cell.column), QString::fromUtf8(cell.words));
     }
 };
 

@@ -587,7 +587,7 @@ private slots:
             << QStringList{"--junit", "{DIR}/old.xml", "--no-history"} << false << true << 4
             << "q417-cmd: cannot write the JUnit report to {DIR}/old.xml: " << 1 << old;
         QTest::newRow("an HTML report over the file-size limit")
-            << QStringList{"--html", "{DIR}/new.html"} << false << true << 4
+            << QStringList{"--html", "{DIR}/new.html", "--no-history"} << false << true << 4
             << "q417-cmd: cannot write the HTML report to {DIR}/new.html: " << 1 << old;
         QTest::newRow("an HTML report in a folder that is not there")
             << QStringList{"--html", "{DIR}/none/report.html"} << false << false << 74

@@ -54,6 +54,9 @@ private slots:
         row("Command2_5", "QPushButton", "re&ad channels", {3120, 3840, 1335, 375});
         row("Label1_7", "QLabel", "", {4560, 3840, 855, 375});
         row("Text5", "TrafficLog", "", {120, 4560, 6375, 3375});
+        // Added in the room right of e&xit and &open.
+        row("BoardTestButton", "QPushButton", "&Board test…", {1920, 240, 1815, 375});
+        row("ChannelValuesButton", "QPushButton", "C&hannel values…", {1920, 840, 1815, 375});
     }
     void everyControlIsWhereTheLayoutPutsIt()
     {
@@ -76,6 +79,19 @@ private slots:
         else
             shown = f.logText();
         QCOMPARE(shown, text);
+    }
+
+    // The added buttons sit in free room: they cover no other control.
+    void theAddedButtonsCoverNothing()
+    {
+        WindowFixture f;
+        for (const char *added : {"BoardTestButton", "ChannelValuesButton"}) {
+            const QRect place = f.button(added).geometry();
+            QVERIFY(QRect(QPoint(0, 0), f.window.size()).contains(place));
+            for (const QWidget *other : f.window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (other->objectName() != added)
+                    QVERIFY2(!other->geometry().intersects(place), qPrintable(added + (" covers " + other->objectName())));
+        }
     }
 
     void theWindowItself()
@@ -103,7 +119,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         const QStringList order{"Command1", "Command2_0", "Command3", "Command2_1", "Command2_2",
                                 "Command2_3", "Text1",      "Text2",    "Text3",      "Text4",
-                                "Text5",      "Command2_4", "Command2_5", "Command1"};
+                                "Text5",      "Command2_4", "Command2_5", "BoardTestButton",
+                                "ChannelValuesButton", "Command1"};
         QStringList visited{QApplication::focusWidget()->objectName()};
         for (int i = 1; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -133,7 +150,8 @@ private slots:
             const char *button;
         } keys[] = {{Qt::Key_X, "Command3"},   {Qt::Key_O, "Command1"},   {Qt::Key_D, "Command2_0"},
                     {Qt::Key_C, "Command2_1"}, {Qt::Key_S, "Command2_2"}, {Qt::Key_R, "Command2_3"},
-                    {Qt::Key_E, "Command2_4"}, {Qt::Key_A, "Command2_5"}};
+                    {Qt::Key_E, "Command2_4"}, {Qt::Key_A, "Command2_5"}, {Qt::Key_B, "BoardTestButton"},
+                    {Qt::Key_H, "ChannelValuesButton"}};
         for (const auto &k : keys) {
             QPushButton &button = f.button(k.button);
             QCOMPARE(button.shortcut(), QKeySequence(Qt::ALT | k.key));
@@ -156,6 +174,58 @@ private slots:
         QCOMPARE(name("Text5"), QStringLiteral("Traffic log"));
         f.window.setLabelCaption(6, QStringLiteral("42"));
         QCOMPARE(name("Label1_6"), QStringLiteral("42"));
+        QCOMPARE(name("BoardTestButton"), QStringLiteral("Board test…"));
+        QCOMPARE(name("ChannelValuesButton"), QStringLiteral("Channel values…"));
+    }
+
+    // Each access key of the window presses one button and no other.
+    void noTwoControlsShareAnAccessKey()
+    {
+        WindowFixture f;
+        QSet<QKeySequence> keys;
+        const auto buttons = f.window.findChildren<QPushButton *>();
+        for (const QPushButton *button : buttons) {
+            QVERIFY2(!button->shortcut().isEmpty(), qPrintable(button->objectName()));
+            keys << button->shortcut();
+        }
+        QCOMPARE(keys.size(), buttons.size());
+    }
+
+    // The two buttons open what the log's menu entries of the same names
+    // open, and the menu keeps them.
+    void theButtonsOpenTheLogsWindows_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Alt+B") << int(Qt::Key_B) << "BoardTest" << "Board test";
+        QTest::newRow("Alt+H") << int(Qt::Key_H) << "ChannelView" << "Channel values";
+    }
+    void theButtonsOpenTheLogsWindows()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, opened);
+        QFETCH(QString, title);
+        WindowFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QVERIFY(!f.window.findChild<QWidget *>(opened));
+        QTest::keyClick(&f.window, Qt::Key(key), Qt::AltModifier);
+        QWidget *window = f.window.findChild<QWidget *>(opened);
+        QVERIFY(window);
+        QVERIFY(window->isWindow());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), title);
+        // Pressed again, the same window comes forward.
+        window->close();
+        QTest::keyClick(&f.window, Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(f.window.findChildren<QWidget *>(opened).size(), 1);
+        QVERIFY(window->isVisible());
+        QVERIFY(f.port().written.isEmpty());
+        window->close();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        const QStringList menu = f.logMenuEntries();
+        QCOMPARE(menu.mid(menu.size() - 3), (QStringList{"&Save log…", "C&hannel values…", "&Board test…"}));
     }
 
     void aFailedOpenIsExplained()

@@ -1,7 +1,7 @@
 """The board test in the real program, against the simulated board: the port
 opened, the Board test chosen from the traffic log's menu and run quick, all by
-keys; the checks, the progress and the verdict read through the accessibility
-interface, as a screen reader reads them."""
+keys; the checks, the progress, the verdict and the channel map read through
+the accessibility interface, as a screen reader reads them."""
 
 import re
 
@@ -46,6 +46,14 @@ def a_quick_test_by_keys(desktop):
     said = wait_for("the verdict", lambda: verdict(test), timeout=60)
     check(VERDICT.match(said), "the verdict says %r" % said)
     check(items() == CHECKS_PASSED, "after the test the list says %r" % items())
+    # The verdict in large letters, and the channel map as a screen reader walks it.
+    labels = [label.name for label in descendants(test, "label")]
+    check("✔ PASSED" in labels, "the banner says %r" % labels[:3])
+    grid = control(test, "table", "Channel map").queryTable()
+    check((grid.nRows, grid.nColumns) == (16, 32), "map of %d x %d" % (grid.nRows, grid.nColumns))
+    check(grid.getAccessibleAt(0, 0).name == "channel 1: passed", "channel 1 says %r" % grid.getAccessibleAt(0, 0).name)
+    check(grid.getAccessibleAt(9, 11).name == "channel 300: not tested",
+          "channel 300 says %r" % grid.getAccessibleAt(9, 11).name)
     progress = control(test, "progress bar", "Progress")
     check(progress.queryValue().currentValue == 100, "the progress bar says %r" % progress.queryValue().currentValue)
 

@@ -1,0 +1,119 @@
+#include "console/verdict_banner.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Colours {
+    QColor background;
+    QColor text;
+};
+
+Colours coloursOf(BoardTest::Verdict verdict)
+{
+    switch (verdict) {
+    case BoardTest::Verdict::Passed:
+        return {QColor(25, 125, 50), Qt::white};
+    case BoardTest::Verdict::Failed:
+        return {QColor(185, 25, 25), Qt::white};
+    case BoardTest::Verdict::Error:
+        return {QColor(240, 170, 0), Qt::black};
+    case BoardTest::Verdict::Interrupted:
+        return {QColor(85, 85, 85), Qt::white};
+    case BoardTest::Verdict::Running:
+        break;
+    }
+    return {QColor(35, 85, 165), Qt::white};
+}
+
+} // namespace
+
+VerdictBanner::VerdictBanner(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("BoardTestBanner"));
+    setAutoFillBackground(true);
+    setFrameShape(QFrame::StyledPanel);
+    headline_ = new QLabel(this);
+    headline_->setObjectName(QStringLiteral("BoardTestBannerHeadline"));
+    headline_->setTextFormat(Qt::PlainText);
+    headline_->setAlignment(Qt::AlignCenter);
+    // Letters 40 pixels tall at the least, about a centimetre on a desktop
+    // screen: readable from two metres.
+    QFont large = headline_->font();
+    large.setPixelSize(std::max(40, 4 * QFontInfo(large).pixelSize()));
+    large.setBold(true);
+    headline_->setFont(large);
+    detail_ = new QLabel(this);
+    detail_->setObjectName(QStringLiteral("BoardTestBannerDetail"));
+    detail_->setTextFormat(Qt::PlainText);
+    detail_->setAlignment(Qt::AlignCenter);
+    QFont larger = detail_->font();
+    larger.setPixelSize(std::max(16, QFontInfo(larger).pixelSize() * 3 / 2));
+    detail_->setFont(larger);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(headline_);
+    layout->addWidget(detail_);
+    showReady();
+}
+
+QString VerdictBanner::headlineOf(BoardTest::Verdict verdict)
+{
+    switch (verdict) {
+    case BoardTest::Verdict::Passed:
+        return QStringLiteral("✔ PASSED");
+    case BoardTest::Verdict::Failed:
+        return QStringLiteral("✘ FAILED");
+    case BoardTest::Verdict::Error:
+        return QStringLiteral("⚠ ERROR");
+    case BoardTest::Verdict::Interrupted:
+        return QStringLiteral("■ INTERRUPTED");
+    case BoardTest::Verdict::Running:
+        break;
+    }
+    return QStringLiteral("▶ RUNNING");
+}
+
+void VerdictBanner::showReady()
+{
+    paintAs(QStringLiteral("○ READY"), QStringLiteral("Scan or type the serial number, then Start"), QColor(230, 230, 230),
+         Qt::black);
+}
+
+void VerdictBanner::showRunning(const QString &check, const QString &timeLeft)
+{
+    const Colours colours = coloursOf(BoardTest::Verdict::Running);
+    paintAs(headlineOf(BoardTest::Verdict::Running), QStringLiteral("checking %1 · %2").arg(check, timeLeft),
+         colours.background, colours.text);
+}
+
+void VerdictBanner::showVerdict(BoardTest::Verdict verdict, const QString &serial, const QDateTime &started,
+                                double seconds)
+{
+    const Colours colours = coloursOf(verdict);
+    const QString board = serial.isEmpty() ? QStringLiteral("no serial number") : QStringLiteral("serial ") + serial;
+    const QString when = started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    paintAs(headlineOf(verdict), QStringLiteral("%1 · %2 · %3 s").arg(board, when, QString::number(seconds, 'f', 1)),
+         colours.background, colours.text);
+}
+
+QString VerdictBanner::headline() const { return headline_->text(); }
+
+QString VerdictBanner::detail() const { return detail_->text(); }
+
+void VerdictBanner::paintAs(const QString &headline, const QString &detail, QColor background, QColor text)
+{
+    if (palette().color(QPalette::Window) != background) {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, background);
+        colours.setColor(QPalette::WindowText, text);
+        setPalette(colours);
+    }
+    headline_->setText(headline);
+    detail_->setText(detail);
+    // One sentence for a screen reader, as the banner reads.
+    setAccessibleName(headline + QStringLiteral(": ") + detail);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The board test's verdict in letters large enough to read from across the
+// bench: a word with a symbol on its own colour, never the colour alone, and
+// under it the board's serial and the time, or while the test runs, the
+// check under way and the time left.
+
+#include "link/board_test.h"
+
+#include <QFrame>
+
+class QDateTime;
+class QLabel;
+
+class VerdictBanner final : public QFrame {
+public:
+    explicit VerdictBanner(QWidget *parent);
+
+    // "✔ PASSED", "✘ FAILED", "⚠ ERROR", "■ INTERRUPTED", "▶ RUNNING".
+    static QString headlineOf(BoardTest::Verdict verdict);
+
+    void showReady();
+    void showRunning(const QString &check, const QString &timeLeft);
+    void showVerdict(BoardTest::Verdict verdict, const QString &serial, const QDateTime &started, double seconds);
+
+    QString headline() const;
+    QString detail() const;
+
+private:
+    void paintAs(const QString &headline, const QString &detail, QColor background, QColor text);
+
+    QLabel *headline_ = nullptr;
+    QLabel *detail_ = nullptr;
+};
