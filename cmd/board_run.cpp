@@ -5,47 +5,16 @@
 #include "link/board_test_html.h"
 #include "link/board_test_report.h"
 #include "link/commands.h"
-#include "link/growing_file.h"
 #include "link/output_paths.h"
 #include "link/qt_serial_port.h"
-#include "link/record_text.h"
+#include "link/record_file.h"
 #include "link/run_identity.h"
 #include "link/serial_link.h"
 #include "link/whole_file.h"
 
-#include <QDir>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-// The records of the test's exchanges, in a file written as they come, so
-// that a test that dies still leaves them; or nowhere, when no log was
-// asked for.
-class BoardRun::Log final : public TrafficSink {
-public:
-    explicit Log(const QString &path)
-    {
-        if (!path.isEmpty())
-            file_ = std::make_unique<GrowingFile>(path);
-    }
-    std::optional<QString> open() { return file_ ? file_->open() : std::nullopt; }
-    std::optional<QString> failure() const { return file_ ? file_->failure() : std::nullopt; }
-
-    void cprint(const QString &t, ConstByteSpan s, ByteCount n) override
-    {
-        write(recordHeader(t, n) + u'\n' + recordValues(s, n) + u'\n');
-    }
-    void logline(const QString &line) override { write(line + u'\n'); }
-
-private:
-    void write(const QString &text)
-    {
-        if (file_)
-            file_->write(text.toUtf8());
-    }
-    std::unique_ptr<GrowingFile> file_;
-};
 
 namespace {
 
@@ -107,11 +76,11 @@ BoardTestRequest withReportDir(BoardTestRequest request, const QDateTime &starte
 {
     if (request.reportDir.isEmpty())
         return request;
-    const QString stem = QDir(request.reportDir).filePath(reportFileStem(started, serial, device));
-    for (auto [file, suffix] : {std::pair{&request.report, ".json"}, {&request.junit, ".xml"}, {&request.log, ".log"},
-                                {&request.html, ".html"}})
+    const ReportFiles files = reportFiles(request.reportDir, started, serial, device);
+    for (auto [file, inFolder] : {std::pair{&request.report, files.json}, {&request.junit, files.junit},
+                                  {&request.log, files.log}, {&request.html, files.html}})
         if (file->isEmpty())
-            *file = stem + QLatin1String(suffix);
+            *file = inFolder;
     return request;
 }
 
@@ -137,7 +106,7 @@ std::optional<QString> BoardRun::prepare()
     for (const Output &output : outputsOf(files_))
         if (const auto why = whyUnwritable(output.path, output.writing))
             return cannotWrite(output.what, output.path, *why);
-    log_ = std::make_unique<Log>(files_.log);
+    log_ = std::make_unique<RecordFile>(files_.log);
     if (const auto failure = log_->open())
         return cannotWrite(QStringLiteral("log"), files_.log, *failure);
     // Looked at here, before any board is sent a frame; the run's own thread
@@ -148,8 +117,8 @@ std::optional<QString> BoardRun::prepare()
 BoardRunResult BoardRun::run(BoardRunEvents &events)
 {
     if (!log_)
-        log_ = std::make_unique<Log>(QString());
-    Log &log = *log_;
+        log_ = std::make_unique<RecordFile>(QString());
+    RecordFile &log = *log_;
     QtSerialPort port;
     RunHistory history;
     const std::optional<QString> historyFailure = history.open(files_.history);

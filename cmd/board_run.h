@@ -8,6 +8,8 @@
 
 #include "link/board_test.h"
 
+#include "link/record_file.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -60,13 +62,12 @@ public:
     QStringList files() const;
 
 private:
-    class Log;
     CommPort port_;
     std::int16_t speed_;
     BoardTestRequest files_;
     QString serial_;
     QDateTime started_;
-    std::unique_ptr<Log> log_;
+    std::unique_ptr<RecordFile> log_;
 };
 
 // How far a test has come, for a progress line: "channel memory: 40% done,

@@ -5,6 +5,7 @@
 #include "console/channel_map_model.h"
 #include "console/channel_map_view.h"
 #include "console/findings_list.h"
+#include "console/report_folder.h"
 #include "console/verdict_banner.h"
 #include "link/output_paths.h"
 #include "link/run_identity.h"
@@ -107,9 +108,14 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     earlier_ = new EarlierRuns(this);
     connect(serial_, &QLineEdit::editingFinished, this, [this] { earlier_->showSerial(serial_->text()); });
 
+    folder_ = new ReportFolder(dialogs_, this);
+
     auto *identity = new QFormLayout;
     identity->addRow(QStringLiteral("Serial &number:"), serial_);
     identity->addRow(QStringLiteral("&Operator:"), operator_);
+    identity->addRow(QStringLiteral("Report fol&der:"), folder_);
+    // The label's access key goes to the folder's field, not its row.
+    qobject_cast<QLabel *>(identity->labelForField(folder_))->setBuddy(folder_->field());
     auto *options = new QHBoxLayout;
     options->addWidget(quick_);
     options->addWidget(keep_);
@@ -179,6 +185,12 @@ void BoardTestWindow::start()
     facts_.started = QDateTime::currentDateTime();
     facts_.serial = serial.text;
     facts_.operatorName = operatorName.text;
+    // A run that cannot keep its files in the folder does not begin.
+    if (const auto failure = folder_->prepare(facts_)) {
+        verdict_->setText(*failure + QStringLiteral("; nothing was sent"));
+        return;
+    }
+    lent_.copyRecordsTo(folder_->records());
     plan_ = std::make_unique<BoardTest::Plan>(
         BoardTest::Options{quick_->isChecked(), keep_->isChecked(), facts_.baud},
         [this](const Commands::Command &command, const Commands::Arguments &arguments) {
@@ -196,7 +208,7 @@ void BoardTestWindow::start()
     map_->model().begin(plan_->channelsTested());
     findings_->startOver();
     lent_.holdControls([this] { showWhereItStands(); });
-    for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_, serial_, operator_})
+    for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_, serial_, operator_, folder_})
         w->setEnabled(false);
     stop_->setEnabled(true);
     verdict_->setText(QStringLiteral("board test: running"));
@@ -233,12 +245,15 @@ void BoardTestWindow::finish()
 {
     running_ = false;
     lent_.releaseControls();
-    for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_, serial_, operator_})
+    for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_, serial_, operator_, folder_})
         w->setEnabled(true);
     stop_->setEnabled(false);
     showWhereItStands();
     verdict_->setText(plan_->verdictLine());
     earlier_->record(*plan_, facts_);
+    lent_.copyRecordsTo(nullptr);
+    if (const QStringList failures = folder_->finish(*plan_, facts_); !failures.isEmpty())
+        dialogs_.warn(failures.join(u'\n'));
     banner_->showVerdict(plan_->verdict(), facts_.serial, facts_.started, plan_->seconds());
     emit runEnded();
 }

@@ -20,6 +20,7 @@ class EarlierRuns;
 class AnswerDelayHistogram;
 class ChannelMapView;
 class FindingsList;
+class ReportFolder;
 class VerdictBanner;
 class QCheckBox;
 class QLabel;
@@ -41,6 +42,8 @@ public:
         BoardTest::CollectRest collectRest;
         std::function<void(std::function<void()> inEachPause)> holdControls;
         std::function<void()> releaseControls;
+        // Every record the log gains goes to this sink too (nowhere: nullptr).
+        std::function<void(TrafficSink *)> copyRecordsTo;
         std::function<BoardTest::RunFacts()> facts;
     };
 
@@ -117,4 +120,5 @@ private:
     QPushButton *save_ = nullptr;
     QLabel *verdict_ = nullptr;
     EarlierRuns *earlier_ = nullptr;
+    ReportFolder *folder_ = nullptr;
 };

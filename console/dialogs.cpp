@@ -54,6 +54,14 @@ std::optional<QString> QtDialogs::askFileToSave(const QString &title, const QStr
     return file;
 }
 
+std::optional<QString> QtDialogs::askFolder(const QString &title, const QString &suggested)
+{
+    const QString folder = QFileDialog::getExistingDirectory(nullptr, title, suggested);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
 void QtDialogs::tell(const QString &message) { showMessage(QMessageBox::NoIcon, message); }
 
 void QtDialogs::warn(const QString &message) { showMessage(QMessageBox::Warning, message); }

@@ -27,6 +27,10 @@ public:
     virtual std::optional<QString> askFileToSave(const QString &title, const QString &suggested,
                                                  const QString &filter) = 0;
 
+    // A folder, starting from the one suggested; nothing when the operator
+    // cancelled.
+    virtual std::optional<QString> askFolder(const QString &title, const QString &suggested) = 0;
+
     // Like tell, for something that went wrong.
     virtual void warn(const QString &message) = 0;
 };
@@ -38,5 +42,6 @@ public:
     void tell(const QString &message) override;
     std::optional<QString> askFileToSave(const QString &title, const QString &suggested,
                                          const QString &filter) override;
+    std::optional<QString> askFolder(const QString &title, const QString &suggested) override;
     void warn(const QString &message) override;
 };

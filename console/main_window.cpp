@@ -200,11 +200,15 @@ void Main::setLabelCaption(int index, const QString &caption)
 void Main::cprint(const QString &t, ConstByteSpan s, ByteCount n)
 {
     Text5->cprint(t, s, n);
+    if (recordsCopy_)
+        recordsCopy_->cprint(t, s, n);
 }
 
 void Main::logline(const QString &line)
 {
     Text5->logline(line);
+    if (recordsCopy_)
+        recordsCopy_->logline(line);
 }
 
 QString Main::remedyForLoss() const { return QStringLiteral("press open to reopen the port"); }
@@ -340,6 +344,7 @@ void Main::showBoardTest()
             .collectRest = [this](std::chrono::milliseconds quiet) { return Commands::collectRest(*MSComm1, *this, quiet); },
             .holdControls = [this](std::function<void()> inEachPause) { holdForBoardTest(std::move(inEachPause)); },
             .releaseControls = [this] { releaseFromBoardTest(); },
+            .copyRecordsTo = [this](TrafficSink *copy) { recordsCopy_ = copy; },
             .facts = [this] {
                 return BoardTest::RunFacts{.tool = QStringLiteral("q417-test"),
                                            .version = QStringLiteral(Q417_VERSION),

@@ -110,6 +110,7 @@ private:
     std::unique_ptr<ChannelView> channelView_;
     std::unique_ptr<BoardTestWindow> boardTest_;
     std::function<void()> inEachPause_; // while a board test runs
+    TrafficSink *recordsCopy_ = nullptr; // a board test's log file, while it runs
     bool endAfterTest_ = false; // once the stopped test has put the board back
     bool endingNow_ = false;    // chosen while a test runs: not asked again
 };

@@ -14,6 +14,7 @@
 #include <QAccessibleTableInterface>
 #include <QAccessibleValueInterface>
 #include <QCheckBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -717,6 +718,66 @@ private slots:
         QCOMPARE(report["serial"].toString(), QStringLiteral("SN-0042"));
         QCOMPARE(report["operator"].toString(), QStringLiteral("Ann Smith"));
         QCOMPARE(report["station"].toString(), QSysInfo::machineHostName());
+    }
+
+    // A report folder keeps every run's JSON, JUnit, log and page under a
+    // name of the run's own, chosen once (Alt+D, or Choose…).
+    void aReportFolderKeepsEveryRun()
+    {
+        TestBench t;
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        QTemporaryDir dir;
+        t.bench.dialogs.files << dir.path();
+        part(*t.test, "BoardTestChooseFolder").click();
+        auto &folder = part<QLineEdit>(*t.test, "BoardTestReportFolder");
+        QCOMPARE(folder.text(), dir.path());
+        QTest::keyClick(t.test, Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), &folder);
+        QTest::keyClicks(&part<QLineEdit>(*t.test, "BoardTestSerial"), "SN-0042/7");
+        QVERIFY(t.run());
+        QVERIFY(t.bench.dialogs.messages.isEmpty());
+
+        const QStringList kept = QDir(dir.path()).entryList(QDir::Files);
+        QCOMPARE(kept.size(), 4);
+        QStringList suffixes;
+        for (const QString &name : kept) {
+            QVERIFY2(QRegularExpression("^\\d{8}T\\d{6}Z-SN-0042_7\\.(json|xml|log|html)$").match(name).hasMatch(),
+                     qPrintable(name));
+            suffixes << name.section('.', -1);
+        }
+        QCOMPARE(suffixes, (QStringList{"html", "json", "log", "xml"}));
+        const QString stem = dir.filePath(kept.first().section('.', 0, 0));
+        QFile json(stem + ".json");
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        const QJsonObject report = QJsonDocument::fromJson(json.readAll()).object();
+        QCOMPARE(report["serial"].toString(), QStringLiteral("SN-0042/7"));
+        QCOMPARE(report["verdict"].toString(), QStringLiteral("passed"));
+        // The log holds the test's records as the traffic log shows them, from its first frame on.
+        QFile log(stem + ".log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray records = log.readAll();
+        QVERIFY2(records.startsWith("Send 1 bytes\n6 \nRec 2 bytes\n0 2 \n"), records.left(200).constData());
+        int exchanges = 0;
+        for (const QJsonValue check : report["checks"].toArray())
+            exchanges += check["exchanges"].toInt();
+        QCOMPARE(int(records.count("Send ")), exchanges);
+    }
+
+    void aReportFolderThatIsNotThereStartsNothing()
+    {
+        TestBench t;
+        const qsizetype logged = t.logged.size();
+        QTemporaryDir dir;
+        const QString missing = dir.filePath("none");
+        auto &folder = part<QLineEdit>(*t.test, "BoardTestReportFolder");
+        folder.setText(missing);
+        part(*t.test, "BoardTestStart").click();
+        QVERIFY(!t.test->running());
+        const QString said = verdictOf(*t.test);
+        QVERIFY2(said.startsWith("cannot write the report to " + missing + "/")
+                     && said.endsWith(".json: the folder " + missing + " does not exist; nothing was sent"),
+                 qPrintable(said));
+        QCOMPARE(t.logged.size(), logged); // nothing went out
     }
 
     void aSerialTooLongStartsNothing()

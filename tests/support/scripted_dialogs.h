@@ -10,7 +10,8 @@ public:
     // Answers in order; a missing answer (std::nullopt) stands for Cancel.
     QList<std::optional<QString>> answers;
 
-    // Files chosen to save to, in order; a missing one stands for Cancel.
+    // Files chosen to save to, and folders chosen, in order; a missing one
+    // stands for Cancel.
     QList<std::optional<QString>> files;
 
     // Answers chosen, in order; a missing one stands for Escape, the last
@@ -40,6 +41,11 @@ public:
     {
         prompts << title + QStringLiteral(" [") + suggested + u']';
         filters << filter;
+        return files.isEmpty() ? std::nullopt : files.takeFirst();
+    }
+    std::optional<QString> askFolder(const QString &title, const QString &suggested) override
+    {
+        prompts << title + QStringLiteral(" [") + suggested + u']';
         return files.isEmpty() ? std::nullopt : files.takeFirst();
     }
     void tell(const QString &message) override { messages << message; }
