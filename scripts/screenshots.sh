@@ -32,7 +32,7 @@ wait_until() {
 
 # An X server of our own. It has no window manager: we give the focus and
 # place the windows ourselves.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -br -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 2400x1000x24 -br -nolisten tcp 3>"$work/display" 2>/dev/null &
 pids+=($!)
 wait_until "the X server" grep -q . "$work/display"
 DISPLAY=":$(head -n1 "$work/display")"
