@@ -238,9 +238,33 @@ void usbAdapter()
             bench.window.show();
             giveHistory(bench);
             bench.window.Command1_Click();
-            addExchangeRows(QStringLiteral("read data 512, USB latency %1 ms").arg(latencyMs), baud,
-                            std::max(50.0, lastPacketMs(513, baud, latencyMs)), press(bench, Commands::ReadData, runs),
-                            QStringLiteral("ends <= 1 ms after the last packet (median)"));
+            // Each exchange's end against the moment the board's last packet
+            // went out, both on the system's monotonic clock.
+            Timed t;
+            std::vector<double> afterLastPacket;
+            for (int i = 0; i < runs; ++i) {
+                const double cpu0 = cpuSeconds();
+                const auto t0 = Clock::now();
+                const Commands::Exchange exchange = bench.window.Command2_Click(Commands::ReadData);
+                QCoreApplication::processEvents();
+                t.wallMs.push_back(std::chrono::duration<double, std::milli>(exchange.answeredAt - t0).count());
+                t.cpuMs.push_back((cpuSeconds() - cpu0) * 1000);
+                if (!bench.board.waitForLines(QStringLiteral("last-packet"), i + 1))
+                    continue;
+                const double sentUs = bench.board.lines(QStringLiteral("last-packet"))[i].section(u' ', 1, 1).toDouble();
+                const double endedUs =
+                    std::chrono::duration<double, std::micro>(exchange.answeredAt.time_since_epoch()).count();
+                afterLastPacket.push_back((endedUs - sentUs) / 1000);
+            }
+            const QString name = QStringLiteral("read data 512, USB latency %1 ms").arg(latencyMs);
+            add("exchange time", QStringLiteral("%1 @%2 (floor %3 ms)").arg(name).arg(baud).arg(
+                                     std::max(50.0, lastPacketMs(513, baud, latencyMs)), 0, 'f', 1),
+                statsOf(t.wallMs), "ms");
+            if (afterLastPacket.empty())
+                continue;
+            const Stats after = statsOf(afterLastPacket);
+            add("  after the last packet", QStringLiteral("%1 @%2").arg(name).arg(baud), after, "ms",
+                "<= 1 ms median", after.median <= 1);
         }
 }
 

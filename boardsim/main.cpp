@@ -202,6 +202,7 @@ private:
         const auto latency = std::chrono::milliseconds(options_.usbLatencyMs);
         std::string sizes;
         bool delivered = true;
+        Clock::time_point lastWritten;
         for (std::size_t first = 0; first < reply.size() && delivered;) {
             const auto timerEnds = gathered(first) + latency;
             std::size_t end = first + 1;
@@ -209,10 +210,14 @@ private:
                 ++end;
             std::this_thread::sleep_until(end - first == usbPacketBytes ? gathered(end - 1) : timerEnds);
             delivered = line_.write(reply.data() + first, end - first);
+            lastWritten = Clock::now();
             sizes += (sizes.empty() ? "" : " ") + std::to_string(end - first);
             first = end;
         }
         say("packets " + sizes);
+        // On the system's monotonic clock, which every process reads alike.
+        say("last-packet " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                lastWritten.time_since_epoch()).count()));
         return delivered;
     }
 
