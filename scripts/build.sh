@@ -14,8 +14,9 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 
 bash scripts/install-deps.sh
-# The compiler cache keys paths from here, so a fresh clone reuses what an
+# The compiler cache keys paths from here, and not the folder itself (which
+# debug information would otherwise add), so a fresh clone reuses what an
 # earlier build compiled.
-export CCACHE_BASEDIR=$PWD
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 cmake -S . -B "$build_dir" "${cmake_args[@]}" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"

@@ -20,7 +20,7 @@ targets() { ls tests/fuzz/corpus; }
 
 build() {
   bash scripts/install-deps.sh
-  export CCACHE_BASEDIR=$PWD
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
   cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DQ417_FUZZ=ON >/dev/null
   cmake --build "$build_dir" -j "$(nproc)" --target "$@" >/dev/null
 }
