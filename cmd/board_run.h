@@ -15,7 +15,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 class BoardRunEvents {
@@ -40,9 +39,9 @@ struct BoardRunResult {
 
 class BoardRun {
 public:
-    // `files` holds the board's own report, JUnit and log paths, with a
-    // report folder already turned into names.
-    BoardRun(CommPort port, std::int16_t speed, BoardTestRequest files, QString serial, QDateTime started);
+    // The board's files are those the request names, and the rest in its
+    // report folder under the board's own names.
+    BoardRun(TestedBoard board, std::int16_t speed, BoardTestRequest request, QDateTime started);
     ~BoardRun();
     BoardRun(const BoardRun &) = delete;
     BoardRun &operator=(const BoardRun &) = delete;
@@ -56,24 +55,19 @@ public:
     // the port is to live on.
     BoardRunResult run(BoardRunEvents &events);
 
-    const CommPort &port() const { return port_; }
-    const QString &serial() const { return serial_; }
     // The files the run writes, for a check that no two boards share one.
-    QStringList files() const;
+    QStringList files() const { return pathsOf(files_); }
 
 private:
-    CommPort port_;
+    TestedBoard board_;
     std::int16_t speed_;
-    BoardTestRequest files_;
-    QString serial_;
+    BoardTestRequest request_; // the test's options, the operator, the history
     QDateTime started_;
-    std::unique_ptr<RecordFile> log_;
+    ReportFiles files_;
+    RecordFile log_; // the records as they come; nowhere without a log
 };
 
 // How far a test has come, for a progress line: "channel memory: 40% done,
 // 61 s left".
 QString progressText(const BoardTest::Plan &plan);
 
-// The files a report folder stands for, where they were not named one by one.
-BoardTestRequest withReportDir(BoardTestRequest request, const QDateTime &started, const QString &serial,
-                               const QString &device);

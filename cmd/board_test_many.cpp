@@ -132,10 +132,7 @@ int runSeveralBoards(std::int16_t speed, const BoardTestRequest &request, Script
     std::vector<std::unique_ptr<BoardRun>> runs;
     for (const TestedBoard &board : request.boards) {
         labels << labelOf(board);
-        runs.push_back(std::make_unique<BoardRun>(board.port, speed,
-                                                  withReportDir(request, started, board.serial,
-                                                                board.port.devicePath()),
-                                                  board.serial, started));
+        runs.push_back(std::make_unique<BoardRun>(board, speed, request, started));
     }
     // Two boards whose names come out alike in one folder would write over
     // each other's files.

@@ -74,11 +74,10 @@ private:
     Progress progress_;
 };
 
-int runOneBoard(const TestedBoard &board, std::int16_t speed, const BoardTestRequest &asked, ScriptOutput &out)
+int runOneBoard(const TestedBoard &board, std::int16_t speed, const BoardTestRequest &request, ScriptOutput &out)
 {
     const QDateTime started = QDateTime::currentDateTime();
-    BoardRun run(board.port, speed, withReportDir(asked, started, board.serial, board.port.devicePath()),
-                 board.serial, started);
+    BoardRun run(board, speed, request, started);
     if (const auto failure = run.prepare()) {
         complain(*failure + QStringLiteral("; nothing was sent"));
         return ExitStatus::outputFailed;

@@ -283,10 +283,10 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
             const auto file = value(name);
             if (!file || file->isEmpty())
                 return UsageError{QStringLiteral("%1 needs a file name").arg(name)};
-            (name == u"--report"  ? test.report
-             : name == u"--junit" ? test.junit
-             : name == u"--html"  ? test.html
-                                  : test.log) = *file;
+            (name == u"--report"  ? test.files.json
+             : name == u"--junit" ? test.files.junit
+             : name == u"--html"  ? test.files.html
+                                  : test.files.log) = *file;
             testOptions << name;
         } else if (word == u"--no-history") {
             history.off = true;
@@ -347,10 +347,10 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
             return UsageError{QStringLiteral("test runs on its own, without other commands")};
         if (options.timing)
             return UsageError{QStringLiteral("--timing does not go with test")};
-        const QStringList files{test.report, test.junit, test.log, test.html};
+        const QStringList files = pathsOf(test.files);
         for (qsizetype a = 0; a < files.size(); ++a)
             for (qsizetype b = a + 1; b < files.size(); ++b)
-                if (!files[a].isEmpty() && !files[b].isEmpty() && sameFile(files[a], files[b]))
+                if (sameFile(files[a], files[b]))
                     return UsageError{files[a] == files[b]
                                           ? QStringLiteral("%1 is named for two outputs").arg(files[a])
                                           : QStringLiteral("%1 and %2 are one file, named for two outputs")
@@ -360,8 +360,8 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
             return *error;
         test.boards = std::get<std::vector<TestedBoard>>(std::move(boards));
         if (test.boards.size() > 1) {
-            for (const auto &[file, name] : {std::pair{&test.report, "--report"}, {&test.junit, "--junit"},
-                                             {&test.log, "--log"}, {&test.html, "--html"}})
+            for (const auto &[file, name] : {std::pair{&test.files.json, "--report"}, {&test.files.junit, "--junit"},
+                                             {&test.files.log, "--log"}, {&test.files.html, "--html"}})
                 if (!file->isEmpty())
                     return UsageError{QStringLiteral("%1 goes with one port; with several, --report-dir keeps "
                                                      "each board's files")

@@ -4,6 +4,7 @@
 
 #include "link/comm_port.h"
 #include "link/command_table.h"
+#include "link/report_files.h"
 #include "link/session.h"
 
 #include <QDateTime>
@@ -50,11 +51,8 @@ struct HistoryQuery {
 struct BoardTestRequest {
     bool quick = false;
     bool keep = false;
-    QString report; // JSON
-    QString junit;  // JUnit XML
-    QString log;    // the exchanges' records
-    QString html;   // the page for people
-    QString reportDir; // where each of the four not named goes, under a name of its run's own
+    ReportFiles files;  // as named one by one
+    QString reportDir;  // where each of the four not named goes, under a name of its run's own
     QString operatorName;
     std::vector<TestedBoard> boards; // one, or several tested at once
     HistoryChoice history;

@@ -5,7 +5,7 @@
 
 #include "link/board_test_report.h"
 #include "link/record_file.h"
-#include "link/run_identity.h"
+#include "link/report_files.h"
 
 #include <QWidget>
 

@@ -42,12 +42,3 @@ QString reportFileStem(const QDateTime &started, const QString &serial, const QS
         name = QStringLiteral("board");
     return started.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")) + u'-' + name;
 }
-
-ReportFiles reportFiles(const QString &folder, const QDateTime &started, const QString &serial, const QString &device)
-{
-    const QString stem = QDir(folder).filePath(reportFileStem(started, serial, device));
-    return ReportFiles{.json = stem + QStringLiteral(".json"),
-                       .junit = stem + QStringLiteral(".xml"),
-                       .log = stem + QStringLiteral(".log"),
-                       .html = stem + QStringLiteral(".html")};
-}

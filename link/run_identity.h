@@ -27,9 +27,3 @@ std::optional<QString> stablePortName(const QString &device,
 // "20261215T093000Z-SN0042": when the run started, in UTC to the second, and
 // the serial (or else the port's device name), made safe as a file name.
 QString reportFileStem(const QDateTime &started, const QString &serial, const QString &device);
-
-// A run's files in a report folder: DIR/STEM.json, .xml, .log and .html.
-struct ReportFiles {
-    QString json, junit, log, html;
-};
-ReportFiles reportFiles(const QString &folder, const QDateTime &started, const QString &serial, const QString &device);
