@@ -5,6 +5,7 @@
 // report.
 
 #include "board_window.h"
+#include "file_size_limit.h"
 #include "console/board_test_window.h"
 #include "link/serial_link.h"
 #include "program_run.h"
@@ -761,6 +762,39 @@ private slots:
         for (const QJsonValue check : report["checks"].toArray())
             exchanges += check["exchanges"].toInt();
         QCOMPARE(int(records.count("Send ")), exchanges);
+    }
+
+    // Files that cannot be written whole at the end are said, one line each,
+    // and none is left half-written.
+    void aReportFolderThatFillsUpIsSaid()
+    {
+        TestBench t;
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        QTemporaryDir dir;
+        part<QLineEdit>(*t.test, "BoardTestReportFolder").setText(dir.path());
+        {
+            const FileSizeLimit limit(1000);
+            QVERIFY(limit.set());
+            QVERIFY(t.run());
+        }
+        const QStringList logs = QDir(dir.path()).entryList({"*.log"}, QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        const QString stem = dir.filePath(logs.first().chopped(4));
+        QCOMPARE(t.bench.dialogs.messages.size(), 1);
+        const QStringList said = t.bench.dialogs.messages.first().split(u'\n');
+        QCOMPARE(said.size(), 4);
+        const QStringList files{"log to " + stem + ".log", "report to " + stem + ".json",
+                                "JUnit report to " + stem + ".xml", "HTML report to " + stem + ".html"};
+        for (qsizetype i = 0; i < files.size(); ++i)
+            QVERIFY2(said[i].startsWith("cannot write the " + files[i] + ": "), qPrintable(said[i]));
+        // The log keeps the whole records that fitted.
+        QFile log(stem + ".log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray records = log.readAll();
+        QVERIFY2(records.size() <= 1000 && records.startsWith("Send 1 bytes\n6 \nRec 2 bytes\n0 2 \n")
+                     && records.count('\n') % 2 == 0,
+                 records.constData());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{logs.first()});
     }
 
     void aReportFolderThatIsNotThereStartsNothing()
