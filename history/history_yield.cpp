@@ -28,8 +28,9 @@ private:
     QString utc_;
 };
 
-std::optional<std::vector<Tally>> tallies(QSqlDatabase &db, const QString &sql, const Since &since,
-                                          QString &failure)
+// The query run with the start bound; nothing, and why in `failure`, when it
+// could not be.
+std::optional<QSqlQuery> executed(QSqlDatabase &db, const QString &sql, const Since &since, QString &failure)
 {
     QSqlQuery query(db);
     const bool prepared = query.prepare(sql);
@@ -38,9 +39,18 @@ std::optional<std::vector<Tally>> tallies(QSqlDatabase &db, const QString &sql, 
         failure = query.lastError().text().simplified();
         return std::nullopt;
     }
+    return query;
+}
+
+std::optional<std::vector<Tally>> tallies(QSqlDatabase &db, const QString &sql, const Since &since,
+                                          QString &failure)
+{
+    auto query = executed(db, sql, since, failure);
+    if (!query)
+        return std::nullopt;
     std::vector<Tally> found;
-    while (query.next())
-        found.push_back({query.value(0).toString(), query.value(1).toInt()});
+    while (query->next())
+        found.push_back({query->value(0).toString(), query->value(1).toInt()});
     return found;
 }
 
@@ -52,23 +62,21 @@ std::optional<YieldFigures> yieldFigures(History &history, const std::optional<Q
     QSqlDatabase &db = history.database();
     const Since since(period);
     YieldFigures figures;
-    QSqlQuery runs(db);
-    const bool prepared = runs.prepare(QStringLiteral("SELECT r.serial, r.verdict FROM runs r WHERE 1 = 1")
-                                       + since.condition() + QStringLiteral(" ORDER BY r.started_utc, r.recorded_utc"));
-    since.bind(runs);
-    if (!prepared || !runs.exec()) {
-        failure = runs.lastError().text().simplified();
+    auto runs = executed(db,
+                         QStringLiteral("SELECT r.serial, r.verdict FROM runs r WHERE 1 = 1") + since.condition()
+                             + QStringLiteral(" ORDER BY r.started_utc, r.recorded_utc"),
+                         since, failure);
+    if (!runs)
         return std::nullopt;
-    }
     struct Board {
         bool first = false;
         bool last = false;
     };
     std::map<QString, Board> boards;
-    while (runs.next()) {
+    while (runs->next()) {
         ++figures.runs;
-        const QString serial = runs.value(0).toString();
-        const bool passed = runs.value(1).toString() == u"passed";
+        const QString serial = runs->value(0).toString();
+        const bool passed = runs->value(1).toString() == u"passed";
         if (serial.isEmpty()) {
             ++figures.runsWithoutSerial;
             continue;

@@ -6,7 +6,7 @@
 #include "link/board_test_report.h"
 #include "link/commands.h"
 #include "link/serial_link.h"
-#include "scripted_board.h"
+#include "scripted_plan.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,8 +23,8 @@ namespace {
 Commands::Argument number(int value) { return Commands::Argument(static_cast<std::int16_t>(value)); }
 
 // A board with its memory, a session on it, and the records of its exchanges.
-struct Bench {
-    explicit Bench(MemoryFaults faults = {}) : board(std::move(faults)) {}
+struct Bench : ScriptedPlan {
+    using ScriptedPlan::ScriptedPlan;
 
     Commands::Exchange send(Commands::Index command, Commands::Arguments arguments = {})
     {
@@ -62,20 +62,6 @@ struct Bench {
         send(Commands::Scene, {number(7)});
         sink.text.clear();
     }
-
-    BoardTest::Plan plan(BoardTest::Options options = {})
-    {
-        return BoardTest::Plan(
-            options,
-            [this](const Commands::Command &command, const Commands::Arguments &arguments) {
-                return Commands::exchange(command, arguments, session, sink, board.port);
-            },
-            [this](std::chrono::milliseconds quiet) { return Commands::collectRest(board.port, sink, quiet); });
-    }
-
-    ScriptedBoard board;
-    Commands::Session session;
-    TextSink sink;
 };
 
 void runToEnd(BoardTest::Plan &plan)

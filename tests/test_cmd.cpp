@@ -15,11 +15,6 @@ namespace {
 
 using Run = ProgramRun;
 
-Run runCmd(const QStringList &arguments)
-{
-    return runProgram(QStringLiteral(Q417_CMD_PATH), arguments);
-}
-
 QString record(const char *t, const QList<int> &values)
 {
     QString line;

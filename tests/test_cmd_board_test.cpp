@@ -28,31 +28,6 @@ using Run = ProgramRun;
 
 const QStringList checkNames{"answers", "scene", "channel count", "channel memory", "restore"};
 
-Run runCmd(const QStringList &arguments)
-{
-    return runProgram(QStringLiteral(Q417_CMD_PATH), arguments);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QJsonObject jsonFile(const QString &path)
-{
-    return QJsonDocument::fromJson(fileBytes(path)).object();
-}
-
-// Standard output as lines, without the empty one after the last line end.
-QStringList linesOf(const QString &out)
-{
-    QStringList lines = out.split(u'\n');
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // The findings printed under a check's FAIL line, each indented by two spaces.
 QStringList findingsPrinted(const QStringList &lines, const QString &check)
 {

@@ -30,12 +30,6 @@ QProcessEnvironment environment(const QString &dataHome, const QString &q417Hist
     return env;
 }
 
-QJsonObject jsonFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
-
 struct KnownCheck {
     QString name;
     QString status;

@@ -22,20 +22,6 @@
 
 namespace {
 
-ProgramRun runCmd(const QStringList &arguments, int timeoutMs = 60000)
-{
-    return runProgram(QStringLiteral(Q417_CMD_PATH), arguments, QProcessEnvironment::systemEnvironment(),
-                      timeoutMs);
-}
-
-QStringList linesOf(const QString &out)
-{
-    QStringList lines = out.split(u'\n');
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // The lines of one board, without its mark.
 QStringList linesFor(const QStringList &lines, const QString &board)
 {
@@ -54,12 +40,6 @@ QStringList checkLines(const QStringList &own)
         if (line.contains(QRegularExpression("^(PASS|FAIL|ERROR|INTERRUPTED) ")))
             checks << line;
     return checks;
-}
-
-QJsonObject jsonFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
 
 // The report in `folder` whose name ends in "-<name>.json".

@@ -27,17 +27,6 @@
 
 namespace {
 
-ProgramRun runCmd(const QStringList &arguments)
-{
-    return runProgram(QStringLiteral(Q417_CMD_PATH), arguments);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList atSpeed1(const QString &device, const QStringList &words)
 {
     return QStringList{"--port", device, "--speed", "1"} + words;

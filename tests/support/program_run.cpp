@@ -1,5 +1,7 @@
 #include "program_run.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 
 ProgramRun runProgram(const QString &path, const QStringList &arguments, const QProcessEnvironment &environment,
@@ -18,4 +20,25 @@ ProgramRun runProgram(const QString &path, const QStringList &arguments, const Q
     run.out = QString::fromUtf8(program.readAllStandardOutput());
     run.err = QString::fromUtf8(program.readAllStandardError());
     return run;
+}
+
+ProgramRun runCmd(const QStringList &arguments, int timeoutMs)
+{
+    return runProgram(QStringLiteral(Q417_CMD_PATH), arguments, QProcessEnvironment::systemEnvironment(), timeoutMs);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonObject jsonFile(const QString &path) { return QJsonDocument::fromJson(fileBytes(path)).object(); }
+
+QStringList linesOf(const QString &out)
+{
+    QStringList lines = out.split(u'\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
