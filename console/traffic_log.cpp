@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -53,6 +54,17 @@ qsizetype countedLength(const QString &held)
     return held.size() + std::count_if(held.cbegin(), held.cend(), isLineEnd);
 }
 
+// Where the text from `from` on, of the counted length given, starts once the
+// cut before a new entry has been made; the length is what is left.
+qsizetype cutStart(const QString &text, qsizetype from, qsizetype &length)
+{
+    if (length <= TrafficLog::cutAbove)
+        return from;
+    for (; length > TrafficLog::keepAfterCut; ++from)
+        length -= isLineEnd(text[from]) ? 2 : 1;
+    return from;
+}
+
 // What the operator does in the field: held records go in before it, so that
 // it lands after them, as it would have without holding.
 bool isOperatorInput(QEvent::Type type)
@@ -79,6 +91,11 @@ TrafficLog::TrafficLog(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
+    // Qt lays the scroll bars out anew, later in the event loop, whenever a
+    // range changes, to show or hide them; both always show here, and that
+    // layout would also draw both anew after every record.
+    for (const QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        disconnect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars()));
 }
 
 QString TrafficLog::text() const
@@ -118,14 +135,24 @@ void TrafficLog::holdRecords(bool hold)
     holding_ = hold;
 }
 
+// The held entries go in as one edit of the field, each after the cut it
+// would have had on its own; the text comes out as if put in one by one.
 void TrafficLog::putHeldRecords()
 {
     if (held_.isEmpty())
         return;
+    QString text = heldText(*this);
+    const qsizetype inField = text.size();
+    qsizetype length = countedLength(text);
+    qsizetype start = 0;
     for (const QString &entry : std::exchange(held_, {})) {
-        cutIfLong();
-        insertAtEnd(entry);
+        start = cutStart(text, start, length);
+        const QString taken = asFieldText(entry);
+        text += taken;
+        length += countedLength(taken);
     }
+    removeFront(std::min(start, inField));
+    insertFieldText(QStringView(text).mid(std::max(start, inField)));
     caretToEnd();
 }
 
@@ -196,15 +223,17 @@ void TrafficLog::cutIfLong()
 {
     const QString held = heldText(*this);
     qsizetype length = countedLength(held);
-    if (length <= cutAbove)
+    removeFront(cutStart(held, 0, length));
+}
+
+void TrafficLog::removeFront(qsizetype characters)
+{
+    if (characters <= 0)
         return;
-    qsizetype cut = 0;
-    for (; length > keepAfterCut; ++cut)
-        length -= isLineEnd(held[cut]) ? 2 : 1;
     const bool undoable = document()->isUndoRedoEnabled();
     document()->setUndoRedoEnabled(false);
     QTextCursor front(document());
-    front.setPosition(static_cast<int>(cut), QTextCursor::KeepAnchor);
+    front.setPosition(static_cast<int>(characters), QTextCursor::KeepAnchor);
     front.removeSelectedText();
     document()->setUndoRedoEnabled(undoable);
 }
@@ -218,13 +247,15 @@ void TrafficLog::appendAtEnd(const QString &text)
     caretToEnd();
 }
 
-void TrafficLog::insertAtEnd(const QString &text)
+void TrafficLog::insertAtEnd(const QString &text) { insertFieldText(asFieldText(text)); }
+
+void TrafficLog::insertFieldText(QStringView text)
 {
     const bool undoable = document()->isUndoRedoEnabled();
     document()->setUndoRedoEnabled(false);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
-    end.insertText(asFieldText(text));
+    end.insertText(text.toString());
     document()->setUndoRedoEnabled(undoable);
 }
 

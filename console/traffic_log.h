@@ -55,8 +55,10 @@ protected:
 
 private:
     void cutIfLong();
+    void removeFront(qsizetype characters);
     void appendAtEnd(const QString &text);
     void insertAtEnd(const QString &text);
+    void insertFieldText(QStringView text);
     void caretToEnd();
     void drawNow();
 

@@ -302,22 +302,28 @@ private slots:
     void heldRecordsComeOutAsTheyWouldHaveGoneIn_data()
     {
         QTest::addColumn<int>("before");
-        QTest::newRow("empty log") << 0;
-        QTest::newRow("the fourth call cuts") << 28100;
-        QTest::newRow("at 30000, the second record cuts") << 30000;
-        QTest::newRow("past 30000, the first record cuts") << 30001;
+        QTest::addColumn<int>("rounds");
+        QTest::newRow("empty log") << 0 << 1;
+        QTest::newRow("the fourth call cuts") << 28100 << 1;
+        QTest::newRow("at 30000, the second record cuts") << 30000 << 1;
+        QTest::newRow("past 30000, the first record cuts") << 30001 << 1;
+        // Held while a menu stays open: the cuts reach into what was held.
+        QTest::newRow("more held than the log keeps") << 25000 << 20;
     }
     void heldRecordsComeOutAsTheyWouldHaveGoneIn()
     {
         QFETCH(int, before);
+        QFETCH(int, rounds);
         ByteBuffer<513> answer{};
         for (std::size_t i = 0; i < answer.size(); ++i)
             answer[i] = static_cast<ByteValue>(i % 256);
         const auto write = [&](TrafficLog &log) {
-            log.cprint("Rec", answer, 513); // 1,900 characters or so
-            log.cprint("Send", example, 4);
-            log.logline("3 more bytes arrived than the reply buffer holds; they were dropped");
-            log.cprint("Rec", example, 2);
+            for (int round = 0; round < rounds; ++round) {
+                log.cprint("Rec", answer, 513); // 1,900 characters or so
+                log.cprint("Send", example, 4);
+                log.logline("3 more bytes arrived than the reply buffer holds; they were dropped");
+                log.cprint("Rec", example, 2);
+            }
         };
         WindowFixture f;
         TrafficLog &direct = f.log();
