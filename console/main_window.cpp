@@ -213,14 +213,21 @@ void Main::logline(const QString &line)
 
 QString Main::remedyForLoss() const { return QStringLiteral("press open to reopen the port"); }
 
-// While a board test runs, the records of the last answer and of the frame
-// just sent go into the log, the test shows where it is, and what changed in
-// the windows is drawn, all while the board answers. A press leaves the pause
-// idle.
+// While a board test runs, the records of the exchanges so far go into the
+// log, the test shows where it is, and what changed in the windows is drawn,
+// all while the board answers. The exchanges follow each other twenty times
+// a second: this is done in every fourth pause, or sooner once 200 ms have
+// passed (after a long answer), which reads the same and leaves the
+// processor to the exchanges. A press leaves the pause idle.
 void Main::duringPause() noexcept
 {
     if (!inEachPause_)
         return;
+    const auto now = std::chrono::steady_clock::now();
+    if (++pausesUndrawn_ < 4 && now < lastDrawnAt_ + std::chrono::milliseconds(200))
+        return;
+    pausesUndrawn_ = 0;
+    lastDrawnAt_ = now;
     Text5->putHeldRecords();
     inEachPause_();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
@@ -318,6 +325,8 @@ void Main::holdForBoardTest(std::function<void()> inEachPause)
     enableControls(false);
     Text5->holdRecords(true);
     inEachPause_ = std::move(inEachPause);
+    pausesUndrawn_ = 0;
+    lastDrawnAt_ = {};
 }
 
 void Main::releaseFromBoardTest()

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -110,6 +111,8 @@ private:
     std::unique_ptr<ChannelView> channelView_;
     std::unique_ptr<BoardTestWindow> boardTest_;
     std::function<void()> inEachPause_; // while a board test runs
+    int pausesUndrawn_ = 0;                            // since its window was last drawn
+    std::chrono::steady_clock::time_point lastDrawnAt_; // in a pause
     TrafficSink *recordsCopy_ = nullptr; // a board test's log file, while it runs
     bool endAfterTest_ = false; // once the stopped test has put the board back
     bool endingNow_ = false;    // chosen while a test runs: not asked again
