@@ -370,6 +370,10 @@ TestRun windowBoardTest(int speed, bool quick)
     bench.window.showBoardTest();
     auto *test = bench.window.findChild<BoardTestWindow *>();
     test->findChild<QCheckBox *>(QStringLiteral("BoardTestQuick"))->setChecked(quick);
+    // The operator sees the window before pressing Start: drawing it the
+    // first time is not the test's.
+    QCoreApplication::processEvents();
+    test->repaint();
     const double cpu0 = cpuSeconds();
     test->start();
     while (test->running())
