@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -68,6 +69,11 @@ struct Timed {
 Timed press(BoardWindow &bench, int index, int times)
 {
     Timed t;
+    // A press is a click, and the button clicked takes the focus: no text
+    // field's caret blinks meanwhile.
+    if (auto *button = bench.window.findChild<QPushButton *>(QStringLiteral("Command2_%1").arg(index)))
+        button->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
     for (int i = 0; i < times; ++i) {
         const double cpu0 = cpuSeconds();
         const auto t0 = Clock::now();
