@@ -334,9 +334,11 @@ void BoardTestWindow::showProgress()
 {
     // A progress bar draws itself at once on a new value; here it is drawn
     // with the rest of the window.
-    progress_->setUpdatesEnabled(false);
-    progress_->setValue(static_cast<int>(std::floor(plan_->fractionDone() * 100)));
-    progress_->setUpdatesEnabled(true);
+    if (const int percent = static_cast<int>(std::floor(plan_->fractionDone() * 100)); percent != progress_->value()) {
+        progress_->setUpdatesEnabled(false);
+        progress_->setValue(percent);
+        progress_->setUpdatesEnabled(true);
+    }
     const auto now = std::chrono::steady_clock::now();
     if (!plan_->finished() && now < nextProgressAt_)
         return;

@@ -34,12 +34,12 @@ public:
     // One line of the program's own, under the same length rule.
     void logline(const QString &line);
 
-    // While held, records and lines wait and go into the field together when
-    // putHeldRecords() is called (in an exchange's pause), before the
-    // operator's own input, and when holding ends: a long run of exchanges
-    // then lays out and draws the log once per exchange, while the board
-    // answers, instead of four times between frames. The text comes out the
-    // same, length rule and all.
+    // While held, records and lines wait and go into the field together, in
+    // one edit, when putHeldRecords() is called (in an exchange's pause),
+    // before the operator's own input, and when holding ends: a long run of
+    // exchanges then lays out and draws the log in the pauses, while the
+    // board answers, instead of four times between frames. The text comes
+    // out the same, length rule and all.
     void holdRecords(bool hold);
     void putHeldRecords();
 
