@@ -64,6 +64,7 @@ const Exchange exchanges[] = {
 
 struct Timed {
     std::vector<double> wallMs, cpuMs;
+    std::vector<Clock::time_point> answeredAt;
 };
 
 Timed press(BoardWindow &bench, int index, int times)
@@ -83,6 +84,7 @@ Timed press(BoardWindow &bench, int index, int times)
         QCoreApplication::processEvents();
         t.wallMs.push_back(std::chrono::duration<double, std::milli>(exchange.answeredAt - t0).count());
         t.cpuMs.push_back((cpuSeconds() - cpu0) * 1000);
+        t.answeredAt.push_back(exchange.answeredAt);
     }
     return t;
 }
@@ -246,20 +248,14 @@ void usbAdapter()
             bench.window.Command1_Click();
             // Each exchange's end against the moment the board's last packet
             // went out, both on the system's monotonic clock.
-            Timed t;
+            const Timed t = press(bench, Commands::ReadData, runs);
+            bench.board.waitForLines(QStringLiteral("last-packet"), runs);
+            const QStringList lastPackets = bench.board.lines(QStringLiteral("last-packet"));
             std::vector<double> afterLastPacket;
-            for (int i = 0; i < runs; ++i) {
-                const double cpu0 = cpuSeconds();
-                const auto t0 = Clock::now();
-                const Commands::Exchange exchange = bench.window.Command2_Click(Commands::ReadData);
-                QCoreApplication::processEvents();
-                t.wallMs.push_back(std::chrono::duration<double, std::milli>(exchange.answeredAt - t0).count());
-                t.cpuMs.push_back((cpuSeconds() - cpu0) * 1000);
-                if (!bench.board.waitForLines(QStringLiteral("last-packet"), i + 1))
-                    continue;
-                const double sentUs = bench.board.lines(QStringLiteral("last-packet"))[i].section(u' ', 1, 1).toDouble();
+            for (qsizetype i = 0; i < std::min<qsizetype>(lastPackets.size(), runs); ++i) {
+                const double sentUs = lastPackets[i].section(u' ', 1, 1).toDouble();
                 const double endedUs =
-                    std::chrono::duration<double, std::micro>(exchange.answeredAt.time_since_epoch()).count();
+                    std::chrono::duration<double, std::micro>(t.answeredAt[i].time_since_epoch()).count();
                 afterLastPacket.push_back((endedUs - sentUs) / 1000);
             }
             const QString name = QStringLiteral("read data 512, USB latency %1 ms").arg(latencyMs);

@@ -152,7 +152,7 @@ void TrafficLog::putHeldRecords()
         length += countedLength(taken);
     }
     removeFront(std::min(start, inField));
-    insertFieldText(QStringView(text).mid(std::max(start, inField)));
+    insertFieldText(text.mid(std::max(start, inField)));
     caretToEnd();
 }
 
@@ -243,19 +243,17 @@ void TrafficLog::removeFront(qsizetype characters)
 // back is their own typing since the last record.
 void TrafficLog::appendAtEnd(const QString &text)
 {
-    insertAtEnd(text);
+    insertFieldText(asFieldText(text));
     caretToEnd();
 }
 
-void TrafficLog::insertAtEnd(const QString &text) { insertFieldText(asFieldText(text)); }
-
-void TrafficLog::insertFieldText(QStringView text)
+void TrafficLog::insertFieldText(const QString &text)
 {
     const bool undoable = document()->isUndoRedoEnabled();
     document()->setUndoRedoEnabled(false);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
-    end.insertText(text.toString());
+    end.insertText(text);
     document()->setUndoRedoEnabled(undoable);
 }
 

@@ -57,8 +57,7 @@ private:
     void cutIfLong();
     void removeFront(qsizetype characters);
     void appendAtEnd(const QString &text);
-    void insertAtEnd(const QString &text);
-    void insertFieldText(QStringView text);
+    void insertFieldText(const QString &text); // already as the field holds it
     void caretToEnd();
     void drawNow();
 
