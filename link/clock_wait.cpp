@@ -1,5 +1,7 @@
 #include "clock_wait.h"
 
+#include "wake_lateness.h"
+
 #include <thread>
 
 #ifdef __linux__
@@ -7,6 +9,8 @@
 #endif
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // The system may end a sleep up to its timer slack (50 µs unless set) later
 // than asked, to wake several sleepers at once; an exchange's pause wants its
@@ -19,15 +23,27 @@ void leastTimerSlack()
 #endif
 }
 
+// Each board under test waits on its own thread, which has its own wakes.
+// A processor that has slept long wakes later than one that napped.
+thread_local WakeLateness afterLongSleeps;
+thread_local WakeLateness afterNaps;
+constexpr auto longestNap = std::chrono::milliseconds(2);
+
 } // namespace
 
-void sleepUntilPast(std::chrono::steady_clock::time_point deadline)
+void sleepUntilPast(Clock::time_point deadline, const std::function<void()> &onWaking)
 {
     leastTimerSlack();
-    // Measured on a virtual machine: a sleep ends 100-150 µs late, so the
-    // watch on the clock that follows rarely lasts more than a few µs.
-    constexpr auto wakeEarly = std::chrono::microseconds(100);
-    std::this_thread::sleep_until(deadline - wakeEarly);
-    while (std::chrono::steady_clock::now() <= deadline) {
+    WakeLateness &lateness = deadline - Clock::now() > longestNap ? afterLongSleeps : afterNaps;
+    const auto wakeAt = deadline - lateness.margin();
+    if (Clock::now() < wakeAt) {
+        std::this_thread::sleep_until(wakeAt);
+        if (onWaking)
+            onWaking();
+        lateness.note(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - wakeAt));
+    } else if (onWaking) {
+        onWaking();
+    }
+    while (Clock::now() <= deadline) {
     }
 }

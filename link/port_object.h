@@ -37,6 +37,13 @@ public:
     // The characters received and not yet read, possibly none; never blocks.
     virtual QByteArray input() = 0;
 
+    // Takes what has come in so far off the line, for the next input() to
+    // hand over at once; never blocks and never fails (a failure is left for
+    // that input() to report). For the end of the pause after a frame, where
+    // the answer's first read would otherwise come right after the pause.
+    // A port whose input() is quick anyway needs nothing here.
+    virtual void gatherInput() noexcept {}
+
     // Sleeps until input is waiting or the deadline has passed, whichever is
     // first, and returns within a millisecond of either. `stillExpected` bytes
     // are still to come: a port may sleep on until that many are waiting

@@ -196,13 +196,22 @@ std::optional<QString> QtSerialPort::lossAfterFailure(int systemError) const
     return lineLossReason(systemError, devicePresent(device()));
 }
 
+// What Qt has read off the line and not yet handed on. (Asking Qt for all of
+// it when it holds nothing would still make room for a whole read.)
+QByteArray QtSerialPort::buffered()
+{
+    return port_.bytesAvailable() > 0 ? port_.readAll() : QByteArray();
+}
+
 void QtSerialPort::output(char c, Deadline giveUpAt)
 {
     requireOpen();
     // While it waits to write, Qt reads what comes in; with its buffer full
     // it would stop waiting, so what is there is taken off first.
-    held_ += port_.readAll();
+    held_ += buffered();
     port_.write(&c, 1);
+    // A line with room takes the character at once, without a wait for it.
+    port_.flush();
     while (port_.bytesToWrite() > 0) {
         clearError();
         errno = 0;
@@ -215,7 +224,7 @@ void QtSerialPort::output(char c, Deadline giveUpAt)
                 lose(*reason);
         if (Clock::now() >= giveUpAt)
             lose(QStringLiteral("the line does not take any more output"));
-        held_ += port_.readAll();
+        held_ += buffered();
     }
 }
 
@@ -223,7 +232,7 @@ QByteArray QtSerialPort::input()
 {
     requireOpen();
     QByteArray received = std::exchange(held_, {});
-    received += port_.readAll();
+    received += buffered();
     // Qt's buffer holds what its last wait read; only when that was nothing
     // is the system asked for more.
     if (received.isEmpty()) {
@@ -234,23 +243,35 @@ QByteArray QtSerialPort::input()
     return received;
 }
 
+void QtSerialPort::gatherInput() noexcept
+{
+    if (!port_.isOpen() || heldLoss_)
+        return;
+    try {
+        held_ += buffered();
+        held_ += takeWaiting(true);
+    } catch (...) {
+        // Out of memory, say: the bytes stay on the line for the next read.
+    }
+}
+
 // What the system holds for the line, with a wait that takes no time; a line
 // that has gone fails it.
-QByteArray QtSerialPort::takeWaiting()
+QByteArray QtSerialPort::takeWaiting(bool lossLater)
 {
     QByteArray received;
     for (;;) {
         clearError();
         errno = 0;
         if (port_.waitForReadyRead(0)) {
-            received += port_.readAll();
+            received += buffered();
             continue;
         }
         const int systemError = errno;
         const auto reason = port_.error() == QSerialPort::TimeoutError ? std::nullopt : lossAfterFailure(systemError);
         if (!reason)
             return received;
-        if (received.isEmpty())
+        if (received.isEmpty() && !lossLater)
             lose(*reason);
         // Whatever arrived before the line went away still belongs to this read.
         heldLoss_ = reason;
@@ -292,7 +313,7 @@ std::optional<LinkError> QtSerialPort::lostDevice()
     try {
         // A device that has gone fails a look at the line; one that is there
         // gives what has come in, which waits for the next exchange.
-        held_ += port_.readAll();
+        held_ += buffered();
         held_ += takeWaiting();
         if (heldLoss_)
             return closeLost(*heldLoss_);

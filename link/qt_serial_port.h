@@ -24,6 +24,7 @@ public:
 
     void output(char c, Deadline giveUpAt) override;
     QByteArray input() override;
+    void gatherInput() noexcept override;
     void waitForInput(Deadline deadline, int stillExpected) override;
     void endInputWait() noexcept override { wakeThreshold_.lower(); }
     std::optional<LinkError> lostDevice() override;
@@ -42,7 +43,10 @@ private:
     void applySettings();
     void checkWhileIdle();
     void clearError();
-    QByteArray takeWaiting();
+    QByteArray buffered();
+    // A failure with nothing received is thrown unless `lossLater` keeps it
+    // for the next read.
+    QByteArray takeWaiting(bool lossLater = false);
 
     QSerialPort port_;
     WakeThreshold wakeThreshold_; // after port_: lowered before the line is closed

@@ -45,7 +45,9 @@ void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port, const std::functi
     const auto pauseEnds = Clock::now() + sendPause;
     if (inThePause)
         inThePause();
-    sleepUntilPast(pauseEnds);
+    // What the board has answered so far is taken off the line as the pause
+    // ends, so that the answer's first read, right after it, is quick.
+    sleepUntilPast(pauseEnds, [&port] { port.gatherInput(); });
 }
 
 void getbytes(ByteSpan s, ByteCount &n, PortObject &port, int &dropped, int *waits)

@@ -389,8 +389,19 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(LinkError, port.input());
     }
 
+    // The board hangs up in the pause after the frame: with half its answer
+    // sent, or before the first byte of it.
+    void aHangUpIsAnErrorAndTheDeviceCanBeOpenedAgain_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("halfway through the answer") << bytesOf({4}) << 513;
+        QTest::newRow("before the answer") << bytesOf({5}) << 1;
+    }
     void aHangUpIsAnErrorAndTheDeviceCanBeOpenedAgain()
     {
+        QFETCH(QByteArray, frame);
+        QFETCH(int, expected);
         QTemporaryDir dir;
         const QString link = dir.filePath("q417");
         QtSerialPort port;
@@ -400,7 +411,7 @@ private slots:
             DMX::openport(CommPort(link), 1, port);
             QCOMPARE(rawExchange(port, bytesOf({5}), 1), bytesOf({0}));
             try {
-                rawExchange(port, bytesOf({4}), 513);
+                rawExchange(port, frame, expected);
                 QFAIL("the hang-up went unnoticed");
             } catch (const LinkError &error) {
                 QCOMPARE(error.kind(), LinkError::Kind::DeviceLost);

@@ -3,6 +3,7 @@
 
 #include "fake_port.h"
 #include "link/serial_link.h"
+#include "link/wake_lateness.h"
 
 #include <QTest>
 
@@ -96,6 +97,32 @@ private slots:
         // The pause of 50 ms follows the last byte (or the call, when nothing was written).
         const auto pauseFrom = fake.writeTimes.empty() ? start : fake.writeTimes.back();
         QVERIFY(end - pauseFrom > 50ms);
+    }
+
+    // A sleep ends early by what three wakes in four of the last 32 took,
+    // within 50 µs and 2 ms; until four wakes are known, by 150 µs.
+    void sleepsEndEarlyByTheLatenessLearnt_data()
+    {
+        QTest::addColumn<QList<int>>("wakes"); // how late each woke, in µs
+        QTest::addColumn<int>("margin");
+        const auto times = [](int count, int late) { return QList<int>(count, late); };
+        QTest::newRow("nothing known") << QList<int>{} << 150;
+        QTest::newRow("three wakes are not enough") << times(3, 400) << 150;
+        QTest::newRow("four are") << times(4, 400) << 400;
+        QTest::newRow("a quarter of late ones is not heeded") << times(24, 200) + times(8, 900) << 200;
+        QTest::newRow("more than a quarter is") << times(23, 200) + times(9, 900) << 900;
+        QTest::newRow("only the last 32 count") << times(32, 900) + times(32, 200) << 200;
+        QTest::newRow("never under 50 µs") << times(8, 0) << 50;
+        QTest::newRow("never over 2 ms") << times(8, 7000) << 2000;
+    }
+    void sleepsEndEarlyByTheLatenessLearnt()
+    {
+        QFETCH(QList<int>, wakes);
+        QFETCH(int, margin);
+        WakeLateness lateness;
+        for (const int late : wakes)
+            lateness.note(std::chrono::microseconds(late));
+        QCOMPARE(lateness.margin().count(), margin);
     }
 
     void sendbytesSendsOnlyTheLowByteOfEachEntry()
