@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -82,12 +84,79 @@ bool isOperatorInput(QEvent::Type type)
     }
 }
 
+// A scroll bar drawn anew only when it looks different. Every record moves
+// the log's bars, mostly by less than a pixel once the log is long, and Qt
+// would draw them whole each time.
+class SteadyScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        const Look now = look();
+        if (change != SliderOrientationChange && now == drawn_)
+            return;
+        drawn_ = now;
+        QScrollBar::sliderChange(change);
+    }
+
+private:
+    // The slider's place, and the ends that the style may draw otherwise.
+    struct Look {
+        QRect slider;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const Look &) const = default;
+    };
+
+    Look look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum()};
+    }
+
+    Look drawn_;
+};
+
 } // namespace
+
+// The program's own edit of the field: no step that the operator's undo takes
+// back, and no line separator in it (its text is field text already).
+class TrafficLog::OwnEdit {
+public:
+    explicit OwnEdit(TrafficLog &log)
+        : log_(log)
+        , undoable_(log.document()->isUndoRedoEnabled())
+        , outer_(!log.ownEdit_)
+    {
+        log_.document()->setUndoRedoEnabled(false);
+        log_.ownEdit_ = true;
+    }
+    ~OwnEdit()
+    {
+        if (!outer_)
+            return;
+        log_.ownEdit_ = false;
+        log_.document()->setUndoRedoEnabled(undoable_);
+    }
+    OwnEdit(const OwnEdit &) = delete;
+    OwnEdit &operator=(const OwnEdit &) = delete;
+
+private:
+    TrafficLog &log_;
+    const bool undoable_;
+    const bool outer_;
+};
 
 TrafficLog::TrafficLog(QWidget *parent)
     : QPlainTextEdit(parent)
 {
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal));
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
@@ -96,6 +165,19 @@ TrafficLog::TrafficLog(QWidget *parent)
     // layout would also draw both anew after every record.
     for (const QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
         disconnect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars()));
+    connect(document(), &QTextDocument::contentsChange, this, &TrafficLog::noteAdded);
+}
+
+// Only the operator's editing can bring line separators in (Shift+Enter,
+// say); until one may be there, the length is known without the text.
+void TrafficLog::noteAdded(int position, int, int added)
+{
+    if (ownEdit_ || added <= 0 || mayHoldLineSeparators_)
+        return;
+    QTextCursor range(document());
+    range.setPosition(position);
+    range.setPosition(std::min(position + added, document()->characterCount() - 1), QTextCursor::KeepAnchor);
+    mayHoldLineSeparators_ = range.selectedText().contains(QChar::LineSeparator);
 }
 
 QString TrafficLog::text() const
@@ -105,15 +187,24 @@ QString TrafficLog::text() const
     return text;
 }
 
+// Without line separators the field holds its characters and a paragraph
+// separator between blocks, which counts as the two of CR LF.
 qsizetype TrafficLog::length() const
 {
-    return countedLength(heldText(*this));
+    if (mayHoldLineSeparators_) {
+        const QString held = heldText(*this);
+        mayHoldLineSeparators_ = held.contains(QChar::LineSeparator);
+        return countedLength(held);
+    }
+    const QTextDocument &field = *document();
+    return (field.characterCount() - 1) + (field.blockCount() - 1);
 }
 
 void TrafficLog::cprint(const QString &t, ConstByteSpan s, ByteCount n)
 {
     if (holding_)
         return held_.append(recordHeader(t, n) + crlf + recordValues(s, n) + crlf);
+    const OwnEdit edit(*this);
     cutIfLong();
     appendAtEnd(recordHeader(t, n) + crlf);
     drawNow();
@@ -124,6 +215,7 @@ void TrafficLog::logline(const QString &line)
 {
     if (holding_)
         return held_.append(line + crlf);
+    const OwnEdit edit(*this);
     cutIfLong();
     appendAtEnd(line + crlf);
 }
@@ -141,15 +233,27 @@ void TrafficLog::putHeldRecords()
 {
     if (held_.isEmpty())
         return;
+    const OwnEdit edit(*this);
+    QStringList taken;
+    qsizetype length = this->length();
+    bool cuts = false;
+    for (const QString &entry : std::exchange(held_, {})) {
+        cuts = cuts || length > cutAbove; // the cut before this entry, if none came before
+        taken << asFieldText(entry);
+        length += countedLength(taken.back());
+    }
+    if (!cuts) {
+        insertFieldText(taken.join(QString()));
+        return caretToEnd();
+    }
     QString text = heldText(*this);
     const qsizetype inField = text.size();
-    qsizetype length = countedLength(text);
+    length = countedLength(text);
     qsizetype start = 0;
-    for (const QString &entry : std::exchange(held_, {})) {
+    for (const QString &entry : taken) {
         start = cutStart(text, start, length);
-        const QString taken = asFieldText(entry);
-        text += taken;
-        length += countedLength(taken);
+        text += entry;
+        length += countedLength(entry);
     }
     removeFront(std::min(start, inField));
     insertFieldText(text.mid(std::max(start, inField)));
@@ -221,6 +325,8 @@ void TrafficLog::keyPressEvent(QKeyEvent *event)
 // the CR and the LF of a line end, that line end goes too.
 void TrafficLog::cutIfLong()
 {
+    if (length() <= cutAbove)
+        return;
     const QString held = heldText(*this);
     qsizetype length = countedLength(held);
     removeFront(cutStart(held, 0, length));
@@ -230,12 +336,9 @@ void TrafficLog::removeFront(qsizetype characters)
 {
     if (characters <= 0)
         return;
-    const bool undoable = document()->isUndoRedoEnabled();
-    document()->setUndoRedoEnabled(false);
     QTextCursor front(document());
     front.setPosition(static_cast<int>(characters), QTextCursor::KeepAnchor);
     front.removeSelectedText();
-    document()->setUndoRedoEnabled(undoable);
 }
 
 // Puts the caret at the end and inserts there, scrolling so that the caret
@@ -249,18 +352,19 @@ void TrafficLog::appendAtEnd(const QString &text)
 
 void TrafficLog::insertFieldText(const QString &text)
 {
-    const bool undoable = document()->isUndoRedoEnabled();
-    document()->setUndoRedoEnabled(false);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.insertText(text);
-    document()->setUndoRedoEnabled(undoable);
 }
 
+// A caret already at the end has moved on with the text put in there.
 void TrafficLog::caretToEnd()
 {
-    QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
-    setTextCursor(end);
+    const QTextCursor caret = textCursor();
+    if (caret.hasSelection() || !caret.atEnd()) {
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        setTextCursor(end);
+    }
     ensureCursorVisible();
 }

@@ -54,6 +54,8 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    class OwnEdit;
+    void noteAdded(int position, int removed, int added);
     void cutIfLong();
     void removeFront(qsizetype characters);
     void appendAtEnd(const QString &text);
@@ -63,6 +65,8 @@ private:
 
     QList<QAction *> menuActions_;
     bool holding_ = false;
+    bool ownEdit_ = false;
+    mutable bool mayHoldLineSeparators_ = false;
     // Each entry is what one call added: the length rule goes before each.
     QStringList held_;
 };

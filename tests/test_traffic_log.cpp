@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -294,6 +296,37 @@ private slots:
         f.window.cprint("Rec", example, 2);
         QCOMPARE(f.logText(), QStringLiteral("note: Send 1 bytes\r\n1 \r\nRec 2 bytes\r\n1 1 \r\n"));
         QVERIFY(f.log().textCursor().atEnd());
+    }
+
+    // The scroll bars on screen are the ones the view calls for, after every
+    // batch of records: short ones, and long ones that widen the text.
+    void theScrollBarsShowWhereTheViewIs()
+    {
+        WindowFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        ByteBuffer<513> answer{};
+        answer.fill(200);
+        for (int round = 1; round <= 12; ++round) {
+            for (int i = 0; i < 25; ++i)
+                f.window.cprint("Rec", example, 2);
+            f.window.cprint("Rec", answer, static_cast<ByteCount>(40 * round));
+            QCoreApplication::processEvents();
+            for (QScrollBar *bar : {f.log().verticalScrollBar(), f.log().horizontalScrollBar()}) {
+                const QPoint at = bar->mapTo(&f.window, QPoint(0, 0));
+                const QImage onScreen = f.window.screen()
+                                            ->grabWindow(f.window.winId(), at.x(), at.y(), bar->width(), bar->height())
+                                            .toImage()
+                                            .convertToFormat(QImage::Format_RGB32);
+                const QImage asItIs = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                QVERIFY2(onScreen == asItIs, qPrintable(QStringLiteral("round %1, %2 bar, value %3 of %4")
+                                                            .arg(round)
+                                                            .arg(bar->orientation() == Qt::Vertical ? "vertical"
+                                                                                                     : "horizontal")
+                                                            .arg(bar->value())
+                                                            .arg(bar->maximum())));
+            }
+        }
     }
 
     // During a board test the log holds its records and puts them in at the
