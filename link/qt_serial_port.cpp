@@ -264,7 +264,11 @@ QByteArray QtSerialPort::takeWaiting(bool lossLater)
         clearError();
         errno = 0;
         if (port_.waitForReadyRead(0)) {
+            // A read that left Qt's buffer room took all the system held.
+            const bool drained = port_.bytesAvailable() < qtReadBufferLimit;
             received += buffered();
+            if (drained)
+                return received;
             continue;
         }
         const int systemError = errno;
