@@ -106,6 +106,7 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
         button->setAutoDefault(false);
     // The board's earlier runs, as soon as its serial is in.
     earlier_ = new EarlierRuns(this);
+    earlier_->open();
     connect(serial_, &QLineEdit::editingFinished, this, [this] { earlier_->showSerial(serial_->text()); });
 
     folder_ = new ReportFolder(dialogs_, this);
@@ -213,7 +214,7 @@ void BoardTestWindow::start()
     stop_->setEnabled(true);
     verdict_->setText(QStringLiteral("board test: running"));
     showWhereItStands();
-    QTimer::singleShot(0, this, &BoardTestWindow::runNextStep);
+    QTimer::singleShot(0, this, &BoardTestWindow::runNextSteps);
 }
 
 void BoardTestWindow::stop()
@@ -231,14 +232,21 @@ void BoardTestWindow::stopAndPutBack()
         stop();
 }
 
-void BoardTestWindow::runNextStep()
+// Two exchanges follow each other directly, unless the first took a tenth of
+// a second, then the event loop takes its turn: Stop, a closed window,
+// everything the operator does is taken there, and a turn after every
+// exchange costs about as much as the exchange itself.
+void BoardTestWindow::runNextSteps()
 {
-    if (!running_)
-        return;
-    if (plan_->finished())
-        return finish();
-    plan_->step();
-    QTimer::singleShot(0, this, &BoardTestWindow::runNextStep);
+    const auto turnAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    for (int steps = 0; steps < 2 && (steps == 0 || std::chrono::steady_clock::now() < turnAt); ++steps) {
+        if (!running_)
+            return;
+        if (plan_->finished())
+            return finish();
+        plan_->step();
+    }
+    QTimer::singleShot(0, this, &BoardTestWindow::runNextSteps);
 }
 
 void BoardTestWindow::finish()
@@ -327,11 +335,14 @@ void BoardTestWindow::showChecks()
     }
 }
 
-// The bar moves by whole percents; the time left, the banner and the answer
-// delays are drawn anew once a second at most, so that they can be read,
-// and as a check ends.
+// The bar, the time left, the banner and the answer delays are drawn anew
+// once a second at most, so that they can be read, and as a check ends.
 void BoardTestWindow::showProgress()
 {
+    const auto now = std::chrono::steady_clock::now();
+    if (!plan_->finished() && now < nextProgressAt_)
+        return;
+    nextProgressAt_ = now + std::chrono::seconds(1);
     // A progress bar draws itself at once on a new value; here it is drawn
     // with the rest of the window.
     if (const int percent = static_cast<int>(std::floor(plan_->fractionDone() * 100)); percent != progress_->value()) {
@@ -339,10 +350,6 @@ void BoardTestWindow::showProgress()
         progress_->setValue(percent);
         progress_->setUpdatesEnabled(true);
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (!plan_->finished() && now < nextProgressAt_)
-        return;
-    nextProgressAt_ = now + std::chrono::seconds(1);
     delays_->take(plan_->answerDelaysMs());
     if (plan_->finished()) {
         progress_->setFormat(QStringLiteral("%p%"));

@@ -70,7 +70,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void runNextStep();
+    void runNextSteps();
     void finish();
     // What changed since the last exchange, drawn while the board answers
     // the next; at most once a second, what moves on with the clock.

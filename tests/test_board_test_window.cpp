@@ -294,7 +294,6 @@ private slots:
             if (!part(*t.test, "BoardTestStop").isEnabled())
                 wrong << "BoardTestStop disabled";
         }));
-        QVERIFY2(looks > 100, qPrintable(QString::number(looks)));
         wrong.removeDuplicates();
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
         for (const QString &name : commandButtons)
@@ -321,6 +320,8 @@ private slots:
             exchanges += check.exchanges;
         QVERIFY(exchanges > 100);
         QCOMPARE(sent.size(), exchanges);
+        // The event loop turned at least once every two exchanges.
+        QVERIFY2(looks >= exchanges / 2, qPrintable(QStringLiteral("%1 turns, %2 exchanges").arg(looks).arg(exchanges)));
         QVERIFY(t.bench.board.waitForLines(QStringLiteral("frame"), static_cast<int>(sent.size())));
         QStringList received;
         for (const QString &line : t.bench.board.lines(QStringLiteral("frame")))
@@ -367,7 +368,10 @@ private slots:
         listSpeaksAsItShows();
         wrong.removeDuplicates();
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
-        QVERIFY2(percents.size() > 10, qPrintable(QString::number(percents.size())));
+        // The bar moves on once a second, and as a check ends.
+        const int seconds = static_cast<int>(t.test->plan()->seconds());
+        QVERIFY2(percents.size() >= seconds,
+                 qPrintable(QStringLiteral("%1 percents shown in %2 s").arg(percents.size()).arg(seconds)));
         QCOMPARE(bar->valueInterface()->currentValue().toInt(), 100);
         QCOMPARE(progress->text(), QStringLiteral("100%"));
     }
