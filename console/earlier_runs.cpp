@@ -61,20 +61,30 @@ History *EarlierRuns::history()
     return history_.get();
 }
 
+void EarlierRuns::open()
+{
+    if (!history())
+        sayUnavailable();
+}
+
+void EarlierRuns::sayUnavailable()
+{
+    heading_->setText(QStringLiteral("The run history cannot be opened, so runs are not recorded: ") + unavailable_);
+}
+
 void EarlierRuns::showSerial(const QString &serial)
 {
     shown_ = serial.trimmed();
     runs_->clear();
     if (shown_.isEmpty()) {
+        if (!unavailable_.isEmpty())
+            return sayUnavailable();
         heading_->setText(QStringLiteral("Earlier runs: enter a serial number"));
         return;
     }
     History *kept = history();
-    if (!kept) {
-        heading_->setText(QStringLiteral("The run history cannot be opened, so runs are not recorded: ")
-                          + unavailable_);
-        return;
-    }
+    if (!kept)
+        return sayUnavailable();
     const std::vector<RunLine> runs = kept->runs(RunFilter{.serial = shown_, .limit = 5});
     if (!kept->lastError().isEmpty()) {
         heading_->setText(QStringLiteral("The run history cannot be read: ") + kept->lastError());

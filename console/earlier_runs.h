@@ -20,6 +20,10 @@ public:
     explicit EarlierRuns(QWidget *parent);
     ~EarlierRuns() override;
 
+    // Opens the run history now, with the window, so that a run's end is
+    // recorded at once, and a history that cannot be opened is said before
+    // the first run.
+    void open();
     // The runs of this serial, newest first; nothing for an empty one.
     void showSerial(const QString &serial);
     // Records a run the window made, then shows its serial's runs again.
@@ -28,6 +32,7 @@ public:
 private:
     // The history of Q417_HISTORY, or else the default file; opened once.
     History *history();
+    void sayUnavailable();
 
     std::unique_ptr<History> history_;
     QString unavailable_; // why the history could not be opened

@@ -143,12 +143,15 @@ private slots:
         const QString where = dir_.filePath("plain/history.sqlite3");
         qputenv("Q417_HISTORY", where.toLocal8Bit());
         Bench t;
+        // Said as the window opens, before any run.
+        const QString unavailable = "The run history cannot be opened, so runs are not recorded: " + where
+            + ": cannot make the folder " + dir_.filePath("plain");
+        QCOMPARE(heading(*t.test), unavailable);
         t.test->findChild<QCheckBox *>(QStringLiteral("BoardTestQuick"))->setChecked(true);
         QSignalSpy ended(t.test, &BoardTestWindow::runEnded);
         QTest::keyClicks(&t.serial(), "SN-9");
         QTest::keyClick(&t.serial(), Qt::Key_Return);
-        QCOMPARE(heading(*t.test), "The run history cannot be opened, so runs are not recorded: " + where
-                                       + ": cannot make the folder " + dir_.filePath("plain"));
+        QCOMPARE(heading(*t.test), unavailable);
         QVERIFY(t.test->running());
         QVERIFY(ended.wait(120000));
         QCOMPARE(heading(*t.test), "This run was not recorded: the run history cannot be opened: " + where
