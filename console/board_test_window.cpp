@@ -6,6 +6,7 @@
 #include "console/channel_map_view.h"
 #include "console/findings_list.h"
 #include "console/report_folder.h"
+#include "console/steady_room.h"
 #include "console/verdict_banner.h"
 #include "link/output_paths.h"
 #include "link/run_identity.h"
@@ -129,7 +130,7 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     auto *layout = new QVBoxLayout;
     layout->addLayout(identity);
     layout->addWidget(earlier_);
-    layout->addWidget(checks_);
+    layout->addWidget(new SteadyRoom(checks_, this));
     layout->addWidget(progress_);
     layout->addLayout(options);
     layout->addLayout(buttons);

@@ -2,6 +2,7 @@
 
 #include "console/channel_map_delegate.h"
 #include "console/channel_map_model.h"
+#include "console/steady_room.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -89,7 +90,7 @@ ChannelMapView::ChannelMapView(QWidget *parent)
     auto *column = new QVBoxLayout;
     column->addWidget(title);
     column->addWidget(grid_);
-    column->addWidget(current_);
+    column->addWidget(new SteadyRoom(current_, this));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(column);

@@ -1,9 +1,11 @@
 #include "console/verdict_banner.h"
 
+#include "console/steady_room.h"
+
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
-#include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -54,46 +56,11 @@ VerdictBanner::VerdictBanner(QWidget *parent)
     QFont larger = detail_->font();
     larger.setPixelSize(std::max(16, QFontInfo(larger).pixelSize() * 3 / 2));
     detail_->setFont(larger);
+    // The line under the headline changes every second while a test runs.
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new SteadyRoom(headline_, this));
+    layout->addWidget(new SteadyRoom(detail_, this));
     showReady();
-}
-
-// The two lines are placed here, not by a layout: the line under the
-// headline changes every second while a test runs, and through a layout each
-// change would lay the whole window out again.
-QMargins VerdictBanner::margins() const
-{
-    const auto metric = [this](QStyle::PixelMetric m) { return style()->pixelMetric(m, nullptr, this); };
-    return contentsMargins()
-        + QMargins(metric(QStyle::PM_LayoutLeftMargin), metric(QStyle::PM_LayoutTopMargin),
-                   metric(QStyle::PM_LayoutRightMargin), metric(QStyle::PM_LayoutBottomMargin));
-}
-
-int VerdictBanner::spacing() const { return style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this); }
-
-QSize VerdictBanner::sizeHint() const
-{
-    const QSize top = headline_->sizeHint(), bottom = detail_->sizeHint();
-    const QMargins m = margins();
-    return {std::max(top.width(), bottom.width()) + m.left() + m.right(),
-            top.height() + spacing() + bottom.height() + m.top() + m.bottom()};
-}
-
-QSize VerdictBanner::minimumSizeHint() const
-{
-    const QSize top = headline_->minimumSizeHint(), bottom = detail_->minimumSizeHint();
-    const QMargins m = margins();
-    return {std::max(top.width(), bottom.width()) + m.left() + m.right(),
-            top.height() + spacing() + bottom.height() + m.top() + m.bottom()};
-}
-
-void VerdictBanner::resizeEvent(QResizeEvent *event)
-{
-    QFrame::resizeEvent(event);
-    const QRect inside = rect().marginsRemoved(margins());
-    const int top = headline_->sizeHint().height();
-    headline_->setGeometry(inside.x(), inside.y(), inside.width(), top);
-    const int below = inside.y() + top + spacing();
-    detail_->setGeometry(inside.x(), below, inside.width(), std::max(0, inside.bottom() + 1 - below));
 }
 
 QString VerdictBanner::headlineOf(BoardTest::Verdict verdict)
@@ -117,7 +84,6 @@ void VerdictBanner::showReady()
 {
     paintAs(QStringLiteral("○ READY"), QStringLiteral("Scan or type the serial number, then Start"), QColor(230, 230, 230),
          Qt::black);
-    updateGeometry();
 }
 
 void VerdictBanner::showRunning(const QString &check, const QString &timeLeft)
@@ -135,7 +101,6 @@ void VerdictBanner::showVerdict(BoardTest::Verdict verdict, const QString &seria
     const QString when = started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     paintAs(headlineOf(verdict), QStringLiteral("%1 · %2 · %3 s").arg(board, when, QString::number(seconds, 'f', 1)),
          colours.background, colours.text);
-    updateGeometry(); // the window may need room for the new lines
 }
 
 QString VerdictBanner::headline() const { return headline_->text(); }

@@ -25,15 +25,7 @@ public:
     QString headline() const;
     QString detail() const;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    QMargins margins() const;
-    int spacing() const;
     void paintAs(const QString &headline, const QString &detail, QColor background, QColor text);
 
     QLabel *headline_ = nullptr;

@@ -843,6 +843,23 @@ private slots:
         QVERIFY2(verdict.startsWith(QStringLiteral("board test: failed, 3 of 4 checks passed in ")), qPrintable(verdict));
     }
 
+    // The restore's finding is longer than the list's line: the list makes
+    // room to show every check whole.
+    void aLongFindingShowsWholeInTheList()
+    {
+        TestBench t({QStringLiteral("--fast"), QStringLiteral("--extra-bytes"), QStringLiteral("2"),
+                     QStringLiteral("--fault-command"), QStringLiteral("read-scene"), QStringLiteral("--fault-frames"),
+                     QStringLiteral("1")});
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        QVERIFY(t.run());
+        QCOMPARE(listed(*t.test).last(),
+                 QStringLiteral("restore: failed: scene: not read when the test began, so not put back (left at 170)"));
+        QCoreApplication::processEvents();
+        const auto &list = part<QListWidget>(*t.test, "BoardTestChecks");
+        for (int i = 0; i < list.count(); ++i)
+            QVERIFY2(list.viewport()->rect().contains(list.visualItemRect(list.item(i))), qPrintable(list.item(i)->text()));
+    }
+
     // A board with three faults on channels the quick test reads (256 and
     // 257 share a cell: 257, written later, reads right): the map
     // fills in while the check runs and ends with each fault on its cell,
