@@ -328,12 +328,18 @@ void BoardTestWindow::showOnMap()
 void BoardTestWindow::showChecks()
 {
     const auto &checks = plan_->checks();
+    bool changed = false;
     for (std::size_t i = 0; i < checks.size(); ++i) {
         const QString text = checkText(checks[i]);
         QListWidgetItem *item = checks_->item(static_cast<int>(i));
-        if (item->text() != text)
+        if (item->text() != text) {
             item->setText(text);
+            changed = true;
+        }
     }
+    // The list would lay its lines out again later, between two frames.
+    if (changed)
+        checks_->doItemsLayout();
 }
 
 // The bar, the time left, the banner and the answer delays are drawn anew

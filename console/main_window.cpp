@@ -230,6 +230,9 @@ void Main::duringPause() noexcept
     lastDrawnAt_ = now;
     Text5->putHeldRecords();
     inEachPause_();
+    // What that asks of the windows' layouts and drawing is done here too,
+    // not between two frames.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
