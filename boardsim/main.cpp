@@ -4,6 +4,7 @@
 #include "boardsim/board_state.h"
 #include "boardsim/device_link.h"
 #include "boardsim/pseudo_terminal.h"
+#include "link/clock_wait.h"
 
 #include <chrono>
 #include <csignal>
@@ -11,7 +12,6 @@
 #include <optional>
 #include <poll.h>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -49,15 +49,16 @@ public:
     {
     }
 
-    // Returns false once the board has hung up.
-    bool take(const std::uint8_t *bytes, std::size_t count)
+    // Bytes read off the line at `arrived`. Returns false once the board has
+    // hung up.
+    bool take(const std::uint8_t *bytes, std::size_t count, Clock::time_point arrived)
     {
         for (std::size_t i = 0; i < count; ++i) {
             pending_.push_back(bytes[i]);
-            if (!completeFrames())
+            if (!completeFrames(arrived))
                 return false;
         }
-        lastByte_ = Clock::now();
+        lastByte_ = arrived;
         return true;
     }
 
@@ -73,7 +74,7 @@ public:
     bool waitingForRest() const { return !pending_.empty(); }
 
 private:
-    bool completeFrames()
+    bool completeFrames(Clock::time_point arrived)
     {
         const auto length = BoardState::frameLength(pending_.front());
         if (!length) {
@@ -85,10 +86,12 @@ private:
             return true;
         Bytes frame;
         frame.swap(pending_);
-        return handle(frame);
+        return handle(frame, arrived);
     }
 
-    bool handle(const Bytes &frame)
+    // The answer leaves as it would from a UART, timed from the frame's
+    // arrival, however long the report of the frame took.
+    bool handle(const Bytes &frame, Clock::time_point arrived)
     {
         const PseudoTerminal::LineSettings settings = line_.lineSettings();
         std::string what;
@@ -112,7 +115,7 @@ private:
         if (hangUpNow)
             reply.resize(reply.size() / 2);
         if (!reply.empty()) {
-            const bool delivered = send(reply, settings.baud, faulty);
+            const bool delivered = send(reply, settings.baud, faulty, arrived);
             say((delivered ? "reply " : "undelivered ") + listBytes(reply));
         }
         if (faulty && options_.floodAfterReadScene > 0 && command.index == Commands::ReadScene)
@@ -152,27 +155,27 @@ private:
         Bytes flood(static_cast<std::size_t>(options_.floodAfterReadScene));
         for (std::size_t i = 0; i < flood.size(); ++i)
             flood[i] = static_cast<std::uint8_t>(i);
-        const bool delivered = send(flood, baud, true);
+        const bool delivered = send(flood, baud, true, Clock::now());
         say((delivered ? "flood " : "undelivered flood ") + std::to_string(flood.size()) + " bytes");
     }
 
     // Paces the answer the way the real line would, 11 bit times per byte,
     // unless the options ask for another pace.
-    bool send(const Bytes &reply, int baud, bool faulty)
+    bool send(const Bytes &reply, int baud, bool faulty, Clock::time_point from)
     {
         const int byteDelayMs = faulty ? options_.byteDelayMs : 0;
         const auto byteTime = std::chrono::nanoseconds(
             options_.fast || baud <= 0 ? 0 : 11'000'000'000LL / baud);
         if (options_.usbLatencyMs > 0)
-            return sendInPackets(reply, byteTime + std::chrono::milliseconds(byteDelayMs));
+            return sendInPackets(reply, byteTime + std::chrono::milliseconds(byteDelayMs), from);
         if (byteDelayMs == 0 && options_.answerGapMs > 0)
-            return sendInTwo(reply);
+            return sendInTwo(reply, from);
         if (byteDelayMs == 0 && byteTime.count() == 0)
             return line_.write(reply.data(), reply.size());
-        auto due = Clock::now();
+        auto due = from;
         for (const std::uint8_t byte : reply) {
             due += byteTime + std::chrono::milliseconds(byteDelayMs);
-            std::this_thread::sleep_until(due);
+            sleepUntilPast(due);
             if (!line_.write(&byte, 1))
                 return false;
         }
@@ -181,23 +184,22 @@ private:
 
     // A board that no UART paces (USB-native, say) hands its answer over in
     // chunks whenever it likes: here the first byte, then the rest at once.
-    bool sendInTwo(const Bytes &reply)
+    bool sendInTwo(const Bytes &reply, Clock::time_point from)
     {
-        const auto restDue = Clock::now() + std::chrono::milliseconds(options_.answerGapMs);
+        const auto restDue = from + std::chrono::milliseconds(options_.answerGapMs);
         if (!line_.write(reply.data(), 1))
             return false;
         if (reply.size() == 1)
             return true;
-        std::this_thread::sleep_until(restDue);
+        sleepUntilPast(restDue);
         return line_.write(reply.data() + 1, reply.size() - 1);
     }
 
     // As a USB serial adapter hands the line's bytes on: they gather one each
     // `perByte`; a packet goes out when 62 have gathered, or when the latency
     // timer, started by its first byte, runs out with fewer.
-    bool sendInPackets(const Bytes &reply, std::chrono::nanoseconds perByte)
+    bool sendInPackets(const Bytes &reply, std::chrono::nanoseconds perByte, Clock::time_point start)
     {
-        const auto start = Clock::now();
         const auto gathered = [&](std::size_t i) { return start + perByte * static_cast<long long>(i + 1); };
         const auto latency = std::chrono::milliseconds(options_.usbLatencyMs);
         std::string sizes;
@@ -208,7 +210,7 @@ private:
             std::size_t end = first + 1;
             while (end < reply.size() && end - first < usbPacketBytes && gathered(end) <= timerEnds)
                 ++end;
-            std::this_thread::sleep_until(end - first == usbPacketBytes ? gathered(end - 1) : timerEnds);
+            sleepUntilPast(end - first == usbPacketBytes ? gathered(end - 1) : timerEnds);
             delivered = line_.write(reply.data() + first, end - first);
             lastWritten = Clock::now();
             sizes += (sizes.empty() ? "" : " ") + std::to_string(end - first);
@@ -258,7 +260,7 @@ int main(int argc, char **argv)
             const int timeout = board.waitingForRest() ? 20 : 200;
             if (::poll(&ready, 1, timeout) > 0 && (ready.revents & POLLIN)) {
                 const ssize_t n = ::read(line.masterFd(), chunk, sizeof chunk);
-                if (n > 0 && !board.take(chunk, static_cast<std::size_t>(n)))
+                if (n > 0 && !board.take(chunk, static_cast<std::size_t>(n), Clock::now()))
                     break;
             }
             board.expire();
