@@ -29,12 +29,19 @@ thread_local WakeLateness afterLongSleeps;
 thread_local WakeLateness afterNaps;
 constexpr auto longestNap = std::chrono::milliseconds(2);
 
+WakeLateness &latenessOf(std::chrono::nanoseconds length)
+{
+    return length > longestNap ? afterLongSleeps : afterNaps;
+}
+
 } // namespace
+
+std::chrono::microseconds wakeMargin(std::chrono::nanoseconds length) { return latenessOf(length).margin(); }
 
 void sleepUntilPast(Clock::time_point deadline, const std::function<void()> &onWaking)
 {
     leastTimerSlack();
-    WakeLateness &lateness = deadline - Clock::now() > longestNap ? afterLongSleeps : afterNaps;
+    WakeLateness &lateness = latenessOf(deadline - Clock::now());
     const auto wakeAt = deadline - lateness.margin();
     if (Clock::now() < wakeAt) {
         std::this_thread::sleep_until(wakeAt);

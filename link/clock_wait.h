@@ -14,3 +14,7 @@
 // done in time that would otherwise be spent watching the clock. Its time is
 // learnt with the lateness, so the deadline is still met.
 void sleepUntilPast(std::chrono::steady_clock::time_point deadline, const std::function<void()> &onWaking = {});
+
+// How early this thread's sleep of `length` ends, by what its last wakes
+// showed, for a wait of another kind that should end no later.
+std::chrono::microseconds wakeMargin(std::chrono::nanoseconds length);

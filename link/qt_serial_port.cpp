@@ -294,10 +294,11 @@ void QtSerialPort::waitForInput(Deadline deadline, int stillExpected)
     wakeThreshold_.expect(port_.handle(), stillExpected);
     while (held_.isEmpty() && port_.bytesAvailable() == 0) {
         const auto left = deadline - Clock::now();
-        // A wait may wake up to a thousandth of its length late (1 ms of the
-        // receive window): the long wait ends that much early, shorter ones
-        // follow, and the last millisecond is slept on the clock.
-        const auto slice = std::chrono::floor<std::chrono::milliseconds>(left - left / 256);
+        // A wait on the line wakes a thousandth of its length late (the
+        // system's slack for long waits, 1 ms of the receive window), and
+        // then as late as a sleep of that length wakes: it is made to end so
+        // much early that what is left is slept on the clock.
+        const auto slice = std::chrono::floor<std::chrono::milliseconds>((left - wakeMargin(left)) * 1000 / 1001);
         if (slice.count() < 1) {
             // The read at the deadline takes whatever came short of the count.
             wakeThreshold_.lower();
