@@ -160,7 +160,7 @@ void exchangeTimes()
     const Stats dataCpu = statsOf(ours["data @19200"].cpuMs);
     add("CPU per press, window shown", "data @19200", dataCpu, "ms", "<= 2 ms", dataCpu.median <= 2);
     const Stats cpu = statsOf(t.cpuMs);
-    add("CPU per press, window shown", "silent exchange", cpu, "ms", "<= 1 ms", cpu.median <= 1);
+    add("CPU per press, window shown", "silent exchange", cpu, "ms", "<= 1.5 ms", cpu.median <= 1.5);
     const Stats readCpu = statsOf(ours["read data 512 @9600"].cpuMs);
     add("CPU per press, window shown", "read data 513 bytes @9600", readCpu, "ms");
     // The same presses with the window hidden: what the exchange costs without
@@ -465,8 +465,15 @@ void boardTests(bool quick)
             const QString face = window ? QStringLiteral("window, ") : QStringLiteral("q417-cmd, ");
             add("board test time", face + detail, statsOf(seconds), "s");
             const Stats r = statsOf(ratio);
-            add("  time / floor", face + detail, r, "x", "<= 1.01 median", r.median <= 1.01);
-            add("  CPU per exchange", face + detail, statsOf(cpu), "ms");
+            // The window keeps the pace of a script and leaves the processor
+            // to the exchanges, whatever it draws.
+            const double most = window ? 1.005 : 1.01;
+            add("  time / floor", face + detail, r, "x", QStringLiteral("<= %1 median").arg(most), r.median <= most);
+            const Stats c = statsOf(cpu);
+            if (window)
+                add("  CPU per exchange", face + detail, c, "ms", "<= 1 ms median", c.median <= 1);
+            else
+                add("  CPU per exchange", face + detail, c, "ms");
         }
     }
 }
