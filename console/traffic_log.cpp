@@ -2,11 +2,13 @@
 
 #include "link/record_text.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -166,6 +168,22 @@ TrafficLog::TrafficLog(QWidget *parent)
     for (const QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
         disconnect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars()));
     connect(document(), &QTextDocument::contentsChange, this, &TrafficLog::noteAdded);
+    // Qt's layout of plain text asks for the whole field to be drawn anew
+    // after any change; what a record changes is only the lines it adds at
+    // the end, which are drawn by themselves (caretToEnd). Every other change
+    // is drawn as Qt would.
+    for (QObject *child : children())
+        if (child->inherits("QWidgetTextControl"))
+            textControl_ = child;
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    if (textControl_ && disconnect(layout, &QAbstractTextDocumentLayout::update, textControl_, nullptr))
+        connect(layout, &QAbstractTextDocumentLayout::update, this, &TrafficLog::layoutAskedToDraw);
+}
+
+void TrafficLog::layoutAskedToDraw(const QRectF &rect)
+{
+    if (!appending_)
+        QMetaObject::invokeMethod(textControl_, "updateRequest", Qt::DirectConnection, Q_ARG(QRectF, rect));
 }
 
 // Only the operator's editing can bring line separators in (Shift+Enter,
@@ -354,6 +372,9 @@ void TrafficLog::insertFieldText(const QString &text)
 {
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
+    if (firstBlockAppended_ < 0)
+        firstBlockAppended_ = end.blockNumber();
+    const QScopedValueRollback appending(appending_, true);
     end.insertText(text);
 }
 
@@ -367,4 +388,10 @@ void TrafficLog::caretToEnd()
         setTextCursor(end);
     }
     ensureCursorVisible();
+    // Once the view is where it goes, from the first line appended down.
+    if (firstBlockAppended_ < 0)
+        return;
+    const QTextBlock first = document()->findBlockByNumber(std::exchange(firstBlockAppended_, -1));
+    const int top = std::max(0, static_cast<int>(blockBoundingGeometry(first).translated(contentOffset()).top()));
+    viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
 }

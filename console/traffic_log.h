@@ -62,6 +62,11 @@ private:
     void insertFieldText(const QString &text); // already as the field holds it
     void caretToEnd();
     void drawNow();
+    void layoutAskedToDraw(const QRectF &rect);
+
+    QObject *textControl_ = nullptr; // Qt's, which draws what its layout asks for
+    bool appending_ = false;
+    int firstBlockAppended_ = -1; // since the view last went to the end
 
     QList<QAction *> menuActions_;
     bool holding_ = false;

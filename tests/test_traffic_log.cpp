@@ -37,6 +37,19 @@ void fillLog(TrafficLog &log, qsizetype length)
     log.setPlainText(text);
 }
 
+// Whether the log's text on screen is what drawing it anew shows.
+bool showsWhatItHolds(WindowFixture &f)
+{
+    QCoreApplication::processEvents();
+    QWidget *view = f.log().viewport();
+    const QPoint at = view->mapTo(&f.window, QPoint(0, 0));
+    const QImage onScreen = f.window.screen()
+                                ->grabWindow(f.window.winId(), at.x(), at.y(), view->width(), view->height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    return onScreen == view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class TrafficLogTest : public QObject {
@@ -327,6 +340,65 @@ private slots:
                                                             .arg(bar->maximum())));
             }
         }
+    }
+
+    // Records redraw only the lines they add; whatever else changes the text
+    // (the cut, the operator's typing and pasting anywhere, held records)
+    // must still leave on screen what the field holds.
+    void theTextOnScreenIsTheTextHeld_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("records into a log longer than the view") << "records";
+        QTest::newRow("a record that cuts the log") << "cut";
+        QTest::newRow("typing above the view, then a record") << "type above";
+        QTest::newRow("pasting lines in the middle, then a record") << "paste";
+        QTest::newRow("a long record that scrolls the view by more than its height") << "long";
+        QTest::newRow("held records, put in at once") << "held";
+    }
+    void theTextOnScreenIsTheTextHeld()
+    {
+        QFETCH(QString, step);
+        WindowFixture f;
+        QApplication::setCursorFlashTime(0); // a caret that stays on, as the grab draws it
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        for (int i = 0; i < 30; ++i)
+            f.window.cprint("Rec", example, static_cast<ByteCount>(1 + i % 5));
+        QVERIFY(showsWhatItHolds(f));
+        ByteBuffer<513> answer{};
+        answer.fill(7);
+        if (step == u"cut") {
+            fillLog(f.log(), 30001);
+            f.log().moveCursor(QTextCursor::End);
+            QVERIFY(showsWhatItHolds(f));
+            f.window.cprint("Rec", answer, 513);
+            QVERIFY(f.log().length() < 30000);
+        } else if (step == u"type above") {
+            f.log().setFocus();
+            f.log().moveCursor(QTextCursor::Start);
+            QTest::keyClicks(&f.log(), "note ");
+            QVERIFY(showsWhatItHolds(f));
+        } else if (step == u"paste") {
+            f.log().setFocus();
+            QTextCursor middle = f.log().textCursor();
+            middle.setPosition(static_cast<int>(f.log().document()->characterCount() / 2));
+            f.log().setTextCursor(middle);
+            QGuiApplication::clipboard()->setText(QStringLiteral("one\ntwo\nthree"));
+            f.log().paste();
+            QVERIFY(showsWhatItHolds(f));
+        } else if (step == u"long") {
+            f.window.cprint("Rec", answer, 513);
+        } else if (step == u"held") {
+            f.log().holdRecords(true);
+            for (int i = 0; i < 4; ++i)
+                f.window.cprint("Send", example, 4);
+            f.log().putHeldRecords();
+            QVERIFY(showsWhatItHolds(f));
+            f.log().holdRecords(false);
+        }
+        QVERIFY(showsWhatItHolds(f));
+        f.window.cprint("Send", example, 4);
+        QVERIFY(showsWhatItHolds(f));
     }
 
     // During a board test the log holds its records and puts them in at the
