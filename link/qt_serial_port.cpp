@@ -261,6 +261,10 @@ QByteArray QtSerialPort::takeWaiting(bool lossLater)
 {
     QByteArray received;
     for (;;) {
+        // Qt's look at a quiet line ends in a timeout error, which is then
+        // cleared: two messages made and two signals sent for nothing.
+        if (lineQuiet(port_.handle()))
+            return received;
         clearError();
         errno = 0;
         if (port_.waitForReadyRead(0)) {

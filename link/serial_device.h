@@ -14,6 +14,11 @@ QString namedDevice(const QString &name);
 // Whether the device is still there.
 bool devicePresent(const QString &device);
 
+// Whether a look at the open line `handle`, taking no time, finds nothing
+// come in and nothing wrong with it. False where that is not so or cannot be
+// told this way: Qt's own look then tells.
+bool lineQuiet(long long handle) noexcept;
+
 // Refuses what can never be a serial port before QSerialPort touches it, as
 // a LinkError.
 void checkDeviceNode(const QString &device);

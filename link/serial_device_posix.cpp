@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <poll.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -22,6 +24,12 @@ QString namedDevice(const QString &name)
 }
 
 bool devicePresent(const QString &device) { return QFileInfo::exists(device); }
+
+bool lineQuiet(long long handle) noexcept
+{
+    pollfd line{static_cast<int>(handle), POLLIN, 0};
+    return ::poll(&line, 1, 0) == 0;
+}
 
 void checkDeviceNode(const QString &device)
 {

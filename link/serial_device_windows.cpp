@@ -11,5 +11,7 @@ QString namedDevice(const QString &name) { return name; }
 
 bool devicePresent(const QString &device) { return !QSerialPortInfo(device).isNull(); }
 
+bool lineQuiet(long long) noexcept { return false; }
+
 // There are no device nodes to look at: opening the port says what it is.
 void checkDeviceNode(const QString &) {}
