@@ -11,7 +11,9 @@
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -56,6 +58,29 @@ QJsonValue jsonOf(const QVariant &value)
 
 QJsonArray arrayOf(const QVariant &text) { return QJsonDocument::fromJson(text.toString().toUtf8()).array(); }
 
+// How long a writer waits for another one to finish before it gives up.
+constexpr std::chrono::seconds writersTurn{10};
+
+// Write-ahead logging lets readers go on while one writes. The file keeps
+// the mode, but switching to it needs the file to itself, and SQLite does not
+// wait its turn for that as it does for a write: a program opening the file
+// at the same moment makes the switch fail at once, so it is tried again
+// until a writer's turn is over.
+std::optional<QString> writeAhead(QSqlDatabase &db)
+{
+    const auto giveUpAt = std::chrono::steady_clock::now() + writersTurn;
+    for (;;) {
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            return std::nullopt; // a file system without it keeps its own mode, as before
+        const QSqlError error = query.lastError();
+        const bool busy = error.nativeErrorCode() == u"5" || error.nativeErrorCode() == u"6"; // SQLITE_BUSY, _LOCKED
+        if (!busy || std::chrono::steady_clock::now() >= giveUpAt)
+            return error.text();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // A finding's optional numbers: the report's keys are the table's columns.
 const std::vector<QLatin1String> findingNumbers{
     QLatin1String("channel"), QLatin1String("bit"), QLatin1String("level"), QLatin1String("other_channel"),
@@ -93,7 +118,8 @@ std::optional<QString> History::open(const HistoryTarget &target, Use use)
             return fail(QStringLiteral("cannot make the folder %1").arg(folder));
         db_.setDatabaseName(target.path);
         // Several programs write at once: each waits its turn rather than failing.
-        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
+                                  .arg(std::chrono::milliseconds(writersTurn).count()));
     } else {
         db_.setHostName(target.host);
         db_.setPort(target.port);
@@ -105,14 +131,14 @@ std::optional<QString> History::open(const HistoryTarget &target, Use use)
     }
     if (!db_.open())
         return fail(db_.lastError().text());
-    // Write-ahead logging lets readers go on while one writes; and SQLite
-    // holds a run's checks and findings to their run only when asked.
-    if (sqlite)
-        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON"}) {
-            QSqlQuery query(db_);
-            if (!query.exec(QLatin1String(pragma)))
-                return fail(query.lastError().text());
-        }
+    // SQLite holds a run's checks and findings to their run only when asked.
+    if (sqlite) {
+        if (const auto failure = writeAhead(db_))
+            return fail(*failure);
+        QSqlQuery query(db_);
+        if (!query.exec(QStringLiteral("PRAGMA foreign_keys=ON")))
+            return fail(query.lastError().text());
+    }
     const auto version = HistorySchema::versionOf(db_);
     if (use == Use::Write || version != HistorySchema::currentVersion())
         if (const auto failure = HistorySchema::migrate(db_))

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 #include <set>
 #include <thread>
@@ -258,14 +259,39 @@ private slots:
         std::thread b(write, QStringLiteral("B"), &failuresB);
         a.join();
         b.join();
-        QCOMPARE(failuresA, QStringList());
-        QCOMPARE(failuresB, QStringList());
+        QVERIFY2(failuresA.isEmpty(), qPrintable(failuresA.join(QStringLiteral("; "))));
+        QVERIFY2(failuresB.isEmpty(), qPrintable(failuresB.join(QStringLiteral("; "))));
         History history;
         QVERIFY(!history.open(target, History::Use::Read));
         QCOMPARE(history.runs(RunFilter{.serial = "A"}).size(), std::size_t(25));
         QCOMPARE(history.runs(RunFilter{.serial = "B"}).size(), std::size_t(25));
         for (const RunLine &run : history.runs({}))
             QCOMPARE(history.report(run.id)["checks"].toArray().size(), 3);
+    }
+
+    // Stations that start together open a new history at the same moment:
+    // each waits its turn to set the file up, none fails.
+    void manyOpenANewHistoryAtOnce_data() { backends(); }
+    void manyOpenANewHistoryAtOnce()
+    {
+        for (int round = 0; round < 20; ++round) {
+            const HistoryTarget target = freshTarget();
+            std::atomic<int> ready{0};
+            std::vector<QString> failures(6);
+            std::vector<std::thread> openers;
+            for (std::size_t i = 0; i < failures.size(); ++i)
+                openers.emplace_back([&, i] {
+                    ++ready;
+                    while (ready < static_cast<int>(failures.size())) {
+                    }
+                    History history;
+                    failures[i] = history.open(target).value_or(QString());
+                });
+            for (std::thread &opener : openers)
+                opener.join();
+            for (const QString &failure : failures)
+                QVERIFY2(failure.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(failure)));
+        }
     }
 
     void yieldOfKnownRuns_data() { backends(); }
