@@ -354,6 +354,8 @@ private slots:
         QTest::newRow("pasting lines in the middle, then a record") << "paste";
         QTest::newRow("a long record that scrolls the view by more than its height") << "long";
         QTest::newRow("held records, put in at once") << "held";
+        QTest::newRow("a selection above the view, then a record") << "select";
+        QTest::newRow("the view scrolled right along a long line, then a record") << "right";
     }
     void theTextOnScreenIsTheTextHeld()
     {
@@ -388,6 +390,17 @@ private slots:
             QVERIFY(showsWhatItHolds(f));
         } else if (step == u"long") {
             f.window.cprint("Rec", answer, 513);
+        } else if (step == u"select") {
+            QTextCursor lines(f.log().document());
+            lines.setPosition(20);
+            lines.setPosition(200, QTextCursor::KeepAnchor);
+            f.log().setTextCursor(lines);
+            QVERIFY(showsWhatItHolds(f));
+        } else if (step == u"right") {
+            f.window.cprint("Rec", answer, 513);
+            QScrollBar *across = f.log().horizontalScrollBar();
+            across->setValue(across->maximum());
+            QVERIFY(showsWhatItHolds(f));
         } else if (step == u"held") {
             f.log().holdRecords(true);
             for (int i = 0; i < 4; ++i)
