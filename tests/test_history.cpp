@@ -9,6 +9,7 @@
 #include "postgres_server.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -267,6 +268,27 @@ private slots:
         QCOMPARE(history.runs(RunFilter{.serial = "B"}).size(), std::size_t(25));
         for (const RunLine &run : history.runs({}))
             QCOMPARE(history.report(run.id)["checks"].toArray().size(), 3);
+    }
+
+    // A history path that names some other file is refused with SQLite's
+    // reason, and the file is left as it was.
+    void aFileThatIsNoDatabaseIsRefused()
+    {
+        const QString path = dir_.filePath(QStringLiteral("notes/history.sqlite3"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const QByteArray notes(4096, 'x');
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(notes);
+        }
+        History history;
+        const auto failure = history.open(HistoryTarget{.path = path});
+        QVERIFY(failure);
+        QVERIFY2(failure->contains(QStringLiteral("file is not a database")), qPrintable(*failure));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), notes);
     }
 
     // Stations that start together open a new history at the same moment:

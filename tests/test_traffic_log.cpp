@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -361,7 +362,11 @@ private slots:
     {
         QFETCH(QString, step);
         WindowFixture f;
-        QApplication::setCursorFlashTime(0); // a caret that stays on, as the grab draws it
+        // A caret that stays on, as the grab draws it, for this test only.
+        const auto flashAgain = qScopeGuard([flash = QApplication::cursorFlashTime()] {
+            QApplication::setCursorFlashTime(flash);
+        });
+        QApplication::setCursorFlashTime(0);
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         for (int i = 0; i < 30; ++i)
