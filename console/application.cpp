@@ -1,5 +1,7 @@
 #include "console/application.h"
 
+#include "console/keyboard_return.h"
+
 #include <QApplication>
 #include <QThreadPool>
 
@@ -11,4 +13,5 @@ void prepareApplication(QApplication &app)
     // than it saves (about a quarter of the drawing time of an exchange), so
     // the pool is kept to one thread.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+    returnKeyboardOnClose(app);
 }

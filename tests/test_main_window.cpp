@@ -116,6 +116,7 @@ private slots:
     {
         WindowFixture f;
         f.window.show();
+        f.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         const QStringList order{"Command1", "Command2_0", "Command3", "Command2_1", "Command2_2",
                                 "Command2_3", "Text1",      "Text2",    "Text3",      "Text4",
@@ -133,6 +134,7 @@ private slots:
     {
         WindowFixture f;
         f.window.show();
+        f.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         f.port().expect(QByteArray("\x05", 1), QByteArray("\x09", 1));
         f.port().expect(QByteArray("\x06", 1), QByteArray("\x00\x01", 2));
@@ -208,6 +210,7 @@ private slots:
         QFETCH(QString, title);
         WindowFixture f;
         f.window.show();
+        f.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         QVERIFY(!f.window.findChild<QWidget *>(opened));
         QTest::keyClick(&f.window, Qt::Key(key), Qt::AltModifier);

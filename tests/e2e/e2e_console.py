@@ -59,8 +59,30 @@ def open_failure_is_explained(desktop):
     check(app.wait(5) == 0, "the program did not end on Alt+X")
 
 
+def the_keyboard_comes_back(desktop):
+    """With no window manager on the X server, nobody else gives the keyboard
+    back: after a message and after the Board test window close, the next
+    access key reaches the main window without anything else pressed."""
+    app = desktop.start_app()
+    desktop.answer("^q417-test$", "Comm port number?", "/dev/q417-missing")
+    desktop.answer("^q417-test$", "Speed - 0: 9600 1:19200", "0")
+    main_window(desktop)
+    desktop.focus_window(MAIN_TITLE)
+    desktop.keys("alt+o")
+    desktop.window("alert")
+    desktop.keys("Return")
+    wait_for("the message to close", lambda: not [w for w in desktop.windows() if w.getRoleName() == "alert"])
+    desktop.keys("alt+b")
+    wait_for("the Board test window", lambda: [w for w in desktop.windows() if w.name == "Board test"])
+    desktop.keys("Escape")
+    wait_for("the Board test window to close", lambda: all(w.name != "Board test" for w in desktop.windows()))
+    desktop.keys("alt+x")
+    check(app.wait(5) == 0, "the program did not end on Alt+X")
+
+
 run({
     "blank_port_answer": blank_port_answer,
     "open_and_exit": open_and_exit,
     "open_failure_is_explained": open_failure_is_explained,
+    "the_keyboard_comes_back": the_keyboard_comes_back,
 })
