@@ -38,7 +38,6 @@ def a_quick_test_by_keys(desktop):
     check(items() == ["answers: waiting", "scene: waiting", "channel count: waiting", "channel memory: waiting",
                       "restore: waiting"], "before the test the list says %r" % items())
 
-    desktop.focus_window(TEST_TITLE)
     quick = control(test, "check box", "Quick")
     desktop.keys("alt+q")
     wait_for("Quick ticked", lambda: quick.getState().contains(pyatspi.STATE_CHECKED))
@@ -65,7 +64,7 @@ def a_quick_test_by_keys(desktop):
 
     desktop.keys("Escape")
     wait_for("the Board test window to close", lambda: all(w.name != TEST_TITLE for w in desktop.windows()))
-    desktop.focus_window(MAIN_TITLE)
+    # The keyboard is back in the main window without anyone focusing it.
     desktop.keys("alt+x")
     check(app.wait(5) == 0, "the program did not end on Alt+X")
 

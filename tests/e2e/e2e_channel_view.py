@@ -43,7 +43,7 @@ def a_channel_read_back_wrong(desktop):
     desktop.keys("Escape")
     wait_for("the view to close", lambda: all(w.name != VIEW_TITLE for w in desktop.windows()))
     check(any(w.name == MAIN_TITLE for w in desktop.windows()), "the main window closed with the view")
-    desktop.focus_window(MAIN_TITLE)
+    # The keyboard is back in the main window without anyone focusing it.
     desktop.keys("alt+x")
     check(app.wait(5) == 0, "the program did not end on Alt+X")
 

@@ -51,10 +51,8 @@ def open_failure_is_explained(desktop):
     alert = desktop.window("alert")
     said = " ".join(l.name for l in descendants(alert, "label"))
     check("/dev/q417-missing" in said and "No such file or directory" in said, "message said %r" % said)
-    desktop.focus_window("^q417-test$")
     desktop.keys("Return")
     wait_for("the message to close", lambda: not [w for w in desktop.windows() if w.getRoleName() == "alert"])
-    desktop.focus_window(MAIN_TITLE)
     desktop.keys("alt+x")
     check(app.wait(5) == 0, "the program did not end on Alt+X")
 
