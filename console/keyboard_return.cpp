@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // Menus, tooltips and lists that drop down take the keyboard only while they
@@ -52,16 +54,18 @@ void KeyboardReturn::returnFrom(const QWidget *closed)
     if (QApplication::activeWindow())
         return;
     QWidget *next = closed && closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
-    if (!next || !next->isVisible()) {
-        next = nullptr;
-        for (const QPointer<QWidget> &seen : std::as_const(lastActive_))
-            if (seen && seen != closed && seen->isVisible()) {
-                next = seen;
-                break;
-            }
-    }
+    if (!next || !next->isVisible())
+        next = lastUsedBesides(closed);
     if (next)
         next->activateWindow();
+}
+
+QWidget *KeyboardReturn::lastUsedBesides(const QWidget *closed) const
+{
+    const auto seen = std::find_if(lastActive_.begin(), lastActive_.end(), [closed](const QPointer<QWidget> &window) {
+        return window && window != closed && window->isVisible();
+    });
+    return seen == lastActive_.end() ? nullptr : seen->data();
 }
 
 void returnKeyboardOnClose(QApplication &app)

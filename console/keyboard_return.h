@@ -23,6 +23,7 @@ protected:
 private:
     void noteActivated(QWidget *window);
     void returnFrom(const QWidget *closed);
+    QWidget *lastUsedBesides(const QWidget *closed) const;
 
     QList<QPointer<QWidget>> lastActive_; // the most recent first
 };

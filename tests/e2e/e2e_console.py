@@ -42,6 +42,10 @@ def open_and_exit(desktop):
 
 
 def open_failure_is_explained(desktop):
+    """The message names the port and the system's reason. With no window
+    manager on the X server nobody else gives the keyboard back: after the
+    message and after the Board test window close, the next access key reaches
+    the main window with no focusing in between."""
     app = desktop.start_app()
     desktop.answer("^q417-test$", "Comm port number?", "/dev/q417-missing")
     desktop.answer("^q417-test$", "Speed - 0: 9600 1:19200", "0")
@@ -51,23 +55,6 @@ def open_failure_is_explained(desktop):
     alert = desktop.window("alert")
     said = " ".join(l.name for l in descendants(alert, "label"))
     check("/dev/q417-missing" in said and "No such file or directory" in said, "message said %r" % said)
-    desktop.keys("Return")
-    wait_for("the message to close", lambda: not [w for w in desktop.windows() if w.getRoleName() == "alert"])
-    desktop.keys("alt+x")
-    check(app.wait(5) == 0, "the program did not end on Alt+X")
-
-
-def the_keyboard_comes_back(desktop):
-    """With no window manager on the X server, nobody else gives the keyboard
-    back: after a message and after the Board test window close, the next
-    access key reaches the main window without anything else pressed."""
-    app = desktop.start_app()
-    desktop.answer("^q417-test$", "Comm port number?", "/dev/q417-missing")
-    desktop.answer("^q417-test$", "Speed - 0: 9600 1:19200", "0")
-    main_window(desktop)
-    desktop.focus_window(MAIN_TITLE)
-    desktop.keys("alt+o")
-    desktop.window("alert")
     desktop.keys("Return")
     wait_for("the message to close", lambda: not [w for w in desktop.windows() if w.getRoleName() == "alert"])
     desktop.keys("alt+b")
@@ -82,5 +69,4 @@ run({
     "blank_port_answer": blank_port_answer,
     "open_and_exit": open_and_exit,
     "open_failure_is_explained": open_failure_is_explained,
-    "the_keyboard_comes_back": the_keyboard_comes_back,
 })
