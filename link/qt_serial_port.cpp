@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -56,6 +57,13 @@ struct LineSettings {
     QSerialPort::Parity parity = QSerialPort::NoParity;
     QSerialPort::DataBits dataBits = QSerialPort::Data8;
     QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+
+    // A receiver takes a byte that ends after one stop bit, whatever it sends.
+    std::chrono::nanoseconds fastestByte() const
+    {
+        const int bits = 1 + dataBits + (parity == QSerialPort::NoParity ? 0 : 1) + 1;
+        return std::chrono::nanoseconds(bits * 1'000'000'000LL / baud);
+    }
 };
 
 // "19200,n,8,2": baud rate, parity letter, data bits, stop bits.
@@ -137,6 +145,8 @@ void QtSerialPort::applySettings()
             port_.close();
         throw LinkError(LinkError::Kind::OpenFailed, device(), reason);
     }
+    fastestByte_ = s.fastestByte();
+    pace_.restart(fastestByte_);
 }
 
 void QtSerialPort::open()
@@ -292,10 +302,15 @@ void QtSerialPort::waitForInput(Deadline deadline, int stillExpected)
     requireOpen();
     if (!held_.isEmpty() || port_.bytesAvailable() > 0 || heldLoss_)
         return;
-    // An answer paced by a UART would otherwise wake this wait at every byte.
-    // The threshold stays for the answer's next waits: it changes only when
-    // a read took bytes, and goes at its end.
-    wakeThreshold_.expect(port_.handle(), stillExpected);
+    const AnswerPace::Wait wait = pace_.next(Clock::now(), stillExpected);
+    if (wait == AnswerPace::Wait::Nap && pace_.napEnd() < deadline) {
+        std::this_thread::sleep_until(pace_.napEnd());
+        return; // the read that follows takes what came meanwhile
+    }
+    // An answer paced by a UART would otherwise return from this wait at
+    // every byte. The threshold stays for the answer's next waits: it changes
+    // only when a read took bytes, and goes at its end.
+    wakeThreshold_.expect(port_.handle(), wait == AnswerPace::Wait::EachByte ? 1 : stillExpected);
     while (held_.isEmpty() && port_.bytesAvailable() == 0) {
         const auto left = deadline - Clock::now();
         // A wait on the line wakes a thousandth of its length late (the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answer_pace.h"
 #include "port_object.h"
 #include "wake_threshold.h"
 
@@ -26,7 +27,11 @@ public:
     QByteArray input() override;
     void gatherInput() noexcept override;
     void waitForInput(Deadline deadline, int stillExpected) override;
-    void endInputWait() noexcept override { wakeThreshold_.lower(); }
+    void endInputWait() noexcept override
+    {
+        wakeThreshold_.lower();
+        pace_.restart(fastestByte_);
+    }
     std::optional<LinkError> lostDevice() override;
 
     // Whether the driver hands over received bytes at once (see requestLowLatency).
@@ -50,6 +55,8 @@ private:
 
     QSerialPort port_;
     WakeThreshold wakeThreshold_; // after port_: lowered before the line is closed
+    std::chrono::nanoseconds fastestByte_{}; // one byte's shortest wire time at the line's settings
+    AnswerPace pace_;
     QTimer idleCheck_;
     std::function<void(const LinkError &)> reportIdleLoss_;
     QByteArray held_; // input taken off Qt's buffer while a frame went out

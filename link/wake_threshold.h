@@ -1,10 +1,11 @@
 #pragma once
 
-// While a line's wake threshold is raised, a wait on it wakes only once
+// While a line's wake threshold is raised, a wait on it returns only once
 // `count` bytes have come (or the line fails), not at every byte that comes:
-// an answer trickling in at the line's pace then costs a few wake-ups instead
+// an answer trickling in at the line's pace then costs a few reads instead
 // of one a byte, and the wait still ends the moment its last byte is there,
-// whatever the pace. A read takes whatever has come all the same. On Linux
+// whatever the pace. (The system still wakes the waiting thread at each byte
+// to look; see AnswerPace.) A read takes whatever has come all the same. On Linux
 // the terminal layer does this for a line read without a timer (VMIN with
 // VTIME 0, up to 255 bytes); elsewhere nothing changes, and the wait wakes at
 // each chunk that comes.

@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -122,9 +123,40 @@ private slots:
                  qPrintable(QStringLiteral("%1 changes, %2 waits").arg(changes).arg(waits)));
     }
 
+    // The system wakes a thread that waits on a terminal at every byte that
+    // comes, raised line or not: 513 bytes at 9600 baud must cost a few
+    // dozen wakes of the waiting thread, not one a byte, and come whole.
+    void aPacedAnswerWakesTheWaitAFewTimesNotAtEveryByte_data()
+    {
+        QTest::addColumn<int>("speed");
+        QTest::newRow("9600") << 0;
+        QTest::newRow("19200") << 1;
+    }
+    void aPacedAnswerWakesTheWaitAFewTimesNotAtEveryByte()
+    {
+        QFETCH(int, speed);
+        BoardProcess process;
+        QtSerialPort port;
+        DMX::openport(CommPort(process.device()), static_cast<std::int16_t>(speed), port);
+        ByteBuffer<5> frame{4};
+        DMX::sendbytes(frame, 1, port);
+        ByteBuffer<2001> reply{};
+        ByteCount n = 513;
+        int dropped = 0;
+        rusage before{};
+        ::getrusage(RUSAGE_THREAD, &before);
+        DMX::getbytes(reply, n, port, dropped);
+        rusage after{};
+        ::getrusage(RUSAGE_THREAD, &after);
+        QCOMPARE(n, ByteCount(513));
+        const long wakes = after.ru_nvcsw - before.ru_nvcsw;
+        QVERIFY2(wakes < 60, qPrintable(QString::number(wakes)));
+    }
+
+    // An answer handed over in packets is waited for whole, on a raised line.
     void aSignalHandlerLowersTheLineMidWait()
     {
-        BoardProcess process({"--no-reply"});
+        BoardProcess process({"--usb-latency", "255"});
         const LineObserver line(process.device());
         QtSerialPort port;
         DMX::openport(CommPort(process.device()), 0, port);
@@ -142,7 +174,7 @@ private slots:
         signaller.join();
         ::sigaction(SIGUSR1, &before, nullptr);
         observedLine = nullptr;
-        QCOMPARE(received, 0);
+        QCOMPARE(received, 513);
         QCOMPARE(int(wakeCountAtSignal), 255); // the most a terminal wakes at
         QCOMPARE(int(wakeCountAfterHandler), 0);
         QCOMPARE(line.wakeCount(), 0);
