@@ -216,15 +216,16 @@ QString Main::remedyForLoss() const { return QStringLiteral("press open to reope
 // While a board test runs, the records of the exchanges so far go into the
 // log, the test shows where it is, and what changed in the windows is drawn,
 // all while the board answers. The exchanges follow each other twenty times
-// a second: this is done in every sixth pause, or sooner once 300 ms have
-// passed (after a long answer), three times a second, which reads the same
-// and leaves the processor to the exchanges. A press leaves the pause idle.
+// a second: this is done in every tenth pause, or sooner once 500 ms have
+// passed (after a long answer), twice a second, which reads the same and
+// leaves the processor to the exchanges (each drawing costs a millisecond or
+// two of a processor that has just woken). A press leaves the pause idle.
 void Main::duringPause() noexcept
 {
     if (!inEachPause_)
         return;
     const auto now = std::chrono::steady_clock::now();
-    if (++pausesUndrawn_ < 6 && now < lastDrawnAt_ + std::chrono::milliseconds(300))
+    if (++pausesUndrawn_ < 10 && now < lastDrawnAt_ + std::chrono::milliseconds(500))
         return;
     pausesUndrawn_ = 0;
     lastDrawnAt_ = now;
