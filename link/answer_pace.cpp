@@ -6,21 +6,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A shorter answer costs a few wakes whichever way; it is waited for whole.
+// A shorter answer costs a few wakes whichever way; its waits are left as
+// they are.
 constexpr int bytesWorthLearning = 32;
-// Bytes seen to come one by one after the first, before their pace is trusted.
-constexpr int bytesToLearnFrom = 4;
-// A UART hands a byte over as it ends; a waiting thread woken late may find
-// two. More at once were gathered on the way (a USB adapter's packet, a board
-// that writes its answer in one go).
-constexpr int mostBytesOfOneWake = 2;
+// Bytes seen to come one by one after the first, before their pace is
+// trusted: enough that a wake a millisecond late does not hide the pace.
+constexpr int bytesToLearnFrom = 8;
+// A UART hands a byte over as it ends; a waiting thread woken a few byte
+// times late finds a few. More at once were gathered on the way (a USB
+// adapter's packet, a FIFO's, a board that writes its answer in one go).
+constexpr int mostBytesOfOneWake = 4;
 // Bytes that come faster than this share of the line's fastest pace, by the
 // clock that timed them, were not paced by the line.
 constexpr double slowestShareOfFastest = 0.8;
-// A nap lasts this share of the least time the bytes still expected need,
-// less the most a sleep may end late by; a shorter nap is not worth it. A
-// board that changed its pace meanwhile (a simulated one, say, that ends its
-// answer in one write) is found out at the end of the nap, so no nap is long.
+// A nap lasts this share of the least time the bytes still expected need
+// (less those a look may find already there), less an allowance for a sleep
+// that wakes late; a shorter nap is not worth it. A board that changes its
+// pace meanwhile (a simulated one, say, that ends its answer in one write) is
+// found out only at the end of the nap, so a nap lasts 50 ms at most.
 constexpr double napShare = 0.9;
 constexpr auto napEndsLate = 1ms;
 constexpr auto shortestNap = 3ms;
@@ -36,7 +39,7 @@ AnswerPace::Wait AnswerPace::next(Clock::time_point now, int stillExpected)
         const int came = lastExpected_ - stillExpected;
         const auto since = now - lastAt_;
         const int most = lastWasNap_ ? int(since / (fastestByte_ * slowestShareOfFastest)) + mostBytesOfOneWake
-                                     : mostBytesOfOneWake;
+                                     : mostBytesOfOneWake; // a wait on the line ends at the first that come
         if (came > most)
             unpaced_ = true;
         if (firstSeenExpected_ < 0) {
@@ -62,7 +65,8 @@ AnswerPace::Wait AnswerPace::next(Clock::time_point now, int stillExpected)
     }
     const auto pace = std::min<std::chrono::nanoseconds>(perByte, fastestByte_);
     const auto nap = std::min<std::chrono::nanoseconds>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(pace * (stillExpected - 1) * napShare) - napEndsLate,
+        std::chrono::duration_cast<std::chrono::nanoseconds>(pace * (stillExpected - mostBytesOfOneWake) * napShare)
+            - napEndsLate,
         longestNap);
     if (nap < shortestNap)
         return Wait::WholeAnswer;

@@ -13,9 +13,12 @@
 // instead, for a part of the time its remaining bytes need at the fastest the
 // line can carry them, and looks at the line again after it; the last few
 // bytes are waited for on the line, so that the answer still ends the moment
-// its last byte is there. Bytes handed over several at once (a USB adapter's
-// packets, a board that sends its answer in one go) or faster than the line
-// can carry them are always waited for on the line.
+// its last byte is there. Once bytes come several at once (a USB adapter's
+// packets, a board that sends its answer in one go), faster than the line
+// can carry them, or not at all during a nap, the rest of the answer is
+// waited for on the line. A board that no UART paces and that sends its first
+// bytes one by one at the line's pace, then the rest in one go, can thus see
+// its answer taken up to one nap (50 ms) late.
 class AnswerPace {
 public:
     using Clock = std::chrono::steady_clock;

@@ -48,10 +48,11 @@ public:
     // first, and returns within a millisecond of either. `stillExpected` bytes
     // are still to come: a port may sleep on until that many are waiting
     // rather than wake at each byte, but never past the moment they are there,
-    // however fast or slow they come; it may also return with none, and nap
-    // on the clock meanwhile while the bytes come at a pace that cannot bring
-    // them all before it ends. What it sets up and learns for that lasts over
-    // the next waits for the same answer, until endInputWait (see AnswerWait).
+    // however fast or slow they come. While they come one at a time at the
+    // line's pace, it may instead nap on the clock for part of the time they
+    // need, and return after the nap with what came meanwhile, possibly
+    // nothing. What it sets up and learns for that lasts over the next waits
+    // for the same answer, until endInputWait (see AnswerWait).
     virtual void waitForInput(Deadline deadline, int stillExpected) = 0;
     // The answer is over: the line wakes at every byte again.
     virtual void endInputWait() noexcept = 0;

@@ -145,7 +145,8 @@ void QtSerialPort::applySettings()
             port_.close();
         throw LinkError(LinkError::Kind::OpenFailed, device(), reason);
     }
-    fastestByte_ = s.fastestByte();
+    // Without a line's pace an answer is never napped for.
+    fastestByte_ = waitsWakeAtEveryByte() ? s.fastestByte() : std::chrono::nanoseconds(0);
     pace_.restart(fastestByte_);
 }
 
@@ -302,14 +303,17 @@ void QtSerialPort::waitForInput(Deadline deadline, int stillExpected)
     requireOpen();
     if (!held_.isEmpty() || port_.bytesAvailable() > 0 || heldLoss_)
         return;
-    const AnswerPace::Wait wait = pace_.next(Clock::now(), stillExpected);
-    if (wait == AnswerPace::Wait::Nap && pace_.napEnd() < deadline) {
+    const auto now = Clock::now();
+    const AnswerPace::Wait wait = pace_.next(now, stillExpected);
+    // A nap that would wake past the deadline is not taken: the wait on the
+    // line below ends there on time.
+    if (wait == AnswerPace::Wait::Nap && pace_.napEnd() + wakeMargin(pace_.napEnd() - now) < deadline) {
         std::this_thread::sleep_until(pace_.napEnd());
         return; // the read that follows takes what came meanwhile
     }
     // An answer paced by a UART would otherwise return from this wait at
     // every byte. The threshold stays for the answer's next waits: it changes
-    // only when a read took bytes, and goes at its end.
+    // only when the count still expected does, and goes at its end.
     wakeThreshold_.expect(port_.handle(), wait == AnswerPace::Wait::EachByte ? 1 : stillExpected);
     while (held_.isEmpty() && port_.bytesAvailable() == 0) {
         const auto left = deadline - Clock::now();

@@ -17,6 +17,11 @@ int wakeCountFor(int stillExpected);
 // otherwise is not raised; lowering always tries.
 bool changeWakeCount(long long descriptor, int from, int to) noexcept;
 
+// Whether the system wakes a thread that waits on a terminal at each byte
+// that comes, raised threshold or not, only to look whether the wait is over
+// (Linux). A wait for a long answer then pays for naps (see AnswerPace).
+bool waitsWakeAtEveryByte();
+
 // For a signal handler about to end the process: the line raised now, if
 // any, wakes at every byte again, so that the next program to open it finds
 // it as it was. Async-signal-safe (tcgetattr and tcsetattr only).

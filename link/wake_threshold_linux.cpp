@@ -47,6 +47,8 @@ bool setWakeCount(int fd, cc_t count) noexcept
 
 } // namespace
 
+bool waitsWakeAtEveryByte() { return true; }
+
 int wakeCountFor(int stillExpected) { return stillExpected < 2 ? 0 : std::min(stillExpected, 255); }
 
 // A line that failed meanwhile refuses lowering too; its read reports why.

@@ -34,14 +34,15 @@ Arrivals paced(int count, Micros first, Micros every)
 struct Outcome {
     Micros endedAt{};
     int received = 0;
-    int wakes = 0; // each byte that came while the wait was on the line, and each nap
+    int wakes = 0; // each arrival while the wait was on the line, and each nap
 };
 
 // Runs the waits for an answer of `expected` bytes as a port makes them,
 // against a line on which the bytes come as `arrivals` say, up to a deadline
 // of 1 s: a wait on the line wakes at every arrival while it lasts, and ends
-// at the arrival it waits for; a read takes all that has come.
-Outcome waitFor(int expected, const Arrivals &arrivals, std::chrono::nanoseconds fastestByte)
+// at the arrival it waits for; a nap ends `napLate` after it was asked to; a
+// read takes all that has come.
+Outcome waitFor(AnswerPace &pace, int expected, const Arrivals &arrivals, Micros napLate = {})
 {
     const Clock::time_point start{};
     const Clock::time_point deadline = start + 1s;
@@ -63,7 +64,6 @@ Outcome waitFor(int expected, const Arrivals &arrivals, std::chrono::nanoseconds
         return int(std::count_if(arrivals.begin(), arrivals.end(),
                                  [&](const Arrival &a) { return start + a.at > from && start + a.at <= to; }));
     };
-    AnswerPace pace(fastestByte);
     Outcome outcome;
     Clock::time_point now = start;
     for (;;) {
@@ -74,7 +74,7 @@ Outcome waitFor(int expected, const Arrivals &arrivals, std::chrono::nanoseconds
         Clock::time_point until;
         switch (pace.next(now, still)) {
         case AnswerPace::Wait::Nap:
-            until = std::min(pace.napEnd(), deadline);
+            until = std::min(pace.napEnd() + napLate, deadline);
             ++outcome.wakes;
             break;
         case AnswerPace::Wait::EachByte:
@@ -92,6 +92,12 @@ Outcome waitFor(int expected, const Arrivals &arrivals, std::chrono::nanoseconds
     return outcome;
 }
 
+Outcome waitFor(int expected, const Arrivals &arrivals, std::chrono::nanoseconds fastestByte, Micros napLate = {})
+{
+    AnswerPace pace(fastestByte);
+    return waitFor(pace, expected, arrivals, napLate);
+}
+
 // The shortest byte on a line of 8 data bits, no parity: 10 bit times.
 constexpr auto fastestAt9600 = std::chrono::nanoseconds(1'041'666);
 constexpr auto fastestAt19200 = std::chrono::nanoseconds(520'833);
@@ -107,30 +113,31 @@ private slots:
         QTest::addColumn<Arrivals>("arrivals");
         QTest::addColumn<qint64>("fastestByteNs");
         QTest::addColumn<int>("mostWakes");
+        QTest::addColumn<int>("napLateUs");
 
         // A byte of 8 data bits and 2 stop bits takes 11 bit times.
         QTest::newRow("513 bytes through a UART at 9600")
-            << 513 << paced(513, 1146us, 1146us) << qint64(fastestAt9600.count()) << 30;
+            << 513 << paced(513, 1146us, 1146us) << qint64(fastestAt9600.count()) << 30 << 0;
         QTest::newRow("513 bytes through a UART at 19200")
-            << 513 << paced(513, 573us, 573us) << qint64(fastestAt19200.count()) << 30;
+            << 513 << paced(513, 573us, 573us) << qint64(fastestAt19200.count()) << 30 << 0;
         QTest::newRow("257 bytes with 1 stop bit, the fastest 9600 carries")
-            << 257 << paced(257, 1042us, 1042us) << qint64(fastestAt9600.count()) << 30;
+            << 257 << paced(257, 1042us, 1042us) << qint64(fastestAt9600.count()) << 30 << 0;
         QTest::newRow("a byte each 5 ms, slower than the line")
-            << 129 << paced(129, 5ms, 5ms) << qint64(fastestAt9600.count()) << 40;
+            << 129 << paced(129, 5ms, 5ms) << qint64(fastestAt9600.count()) << 40 << 0;
         QTest::newRow("two bytes through a UART")
-            << 2 << paced(2, 1146us, 1146us) << qint64(fastestAt9600.count()) << 2;
+            << 2 << paced(2, 1146us, 1146us) << qint64(fastestAt9600.count()) << 2 << 0;
         QTest::newRow("all at once")
-            << 513 << Arrivals{{300us, 513}} << qint64(fastestAt9600.count()) << 1;
+            << 513 << Arrivals{{300us, 513}} << qint64(fastestAt9600.count()) << 1 << 0;
         QTest::newRow("the first byte, the rest 100 ms later")
-            << 513 << Arrivals{{1146us, 1}, {101ms, 512}} << qint64(fastestAt9600.count()) << 2;
+            << 513 << Arrivals{{1146us, 1}, {101ms, 512}} << qint64(fastestAt9600.count()) << 2 << 0;
         QTest::newRow("a few bytes at the line's pace, the rest 20 ms later")
-            << 513 << Arrivals{{1146us, 1}, {2292us, 1}, {20ms, 511}} << qint64(fastestAt9600.count()) << 3;
+            << 513 << Arrivals{{1146us, 1}, {2292us, 1}, {20ms, 511}} << qint64(fastestAt9600.count()) << 3 << 0;
         // A USB adapter gathers 62 bytes at the line's pace and hands them on at once.
         QTest::newRow("packets of 62 from a USB adapter")
             << 513
             << Arrivals{{71ms, 62},  {142ms, 62}, {213ms, 62}, {284ms, 62}, {355ms, 62},
                         {426ms, 62}, {497ms, 62}, {568ms, 62}, {585ms, 17}}
-            << qint64(fastestAt9600.count()) << 9;
+            << qint64(fastestAt9600.count()) << 9 << 0;
         // An adapter whose latency timer runs out after 16 ms hands on what it has.
         QTest::newRow("packets of 14 each 16 ms from a USB adapter")
             << 128 << [] {
@@ -140,9 +147,25 @@ private slots:
                    a.push_back({160ms, 2});
                    return a;
                }() << qint64(fastestAt9600.count())
-            << 10;
+            << 10 << 0;
+        QTest::newRow("513 bytes at the fastest 9600 carries, naps waking 1 ms late")
+            << 513 << paced(513, 1042us, 1042us) << qint64(fastestAt9600.count()) << 40 << 1000;
+        QTest::newRow("a hundred bytes at the line's pace, nothing, then the rest at once")
+            << 513 << [] {
+                   Arrivals a = paced(100, 1146us, 1146us);
+                   a.push_back({300ms, 413});
+                   return a;
+               }() << qint64(fastestAt9600.count())
+            << 40 << 0;
+        QTest::newRow("ten bytes faster than the line, then the rest at once")
+            << 513 << [] {
+                   Arrivals a = paced(10, 200us, 200us);
+                   a.push_back({20ms, 503});
+                   return a;
+               }() << qint64(fastestAt9600.count())
+            << 12 << 0;
         QTest::newRow("bytes faster than the line carries them")
-            << 513 << paced(513, 100us, 100us) << qint64(fastestAt9600.count()) << 513;
+            << 513 << paced(513, 100us, 100us) << qint64(fastestAt9600.count()) << 513 << 0;
     }
     void theAnswerEndsWithItsLastByte()
     {
@@ -150,7 +173,9 @@ private slots:
         QFETCH(Arrivals, arrivals);
         QFETCH(qint64, fastestByteNs);
         QFETCH(int, mostWakes);
-        const Outcome outcome = waitFor(expected, arrivals, std::chrono::nanoseconds(fastestByteNs));
+        QFETCH(int, napLateUs);
+        const Outcome outcome =
+            waitFor(expected, arrivals, std::chrono::nanoseconds(fastestByteNs), Micros(napLateUs));
         QCOMPARE(outcome.received, expected);
         QCOMPARE(outcome.endedAt.count(), arrivals.back().at.count());
         QVERIFY2(outcome.wakes <= mostWakes, qPrintable(QString::number(outcome.wakes)));
@@ -181,20 +206,17 @@ private slots:
         QCOMPARE(outcome.endedAt.count(), Micros(1s).count());
     }
 
-    // Learnt for one answer, forgotten for the next.
+    // Learnt for one answer, forgotten for the next: an answer in packets,
+    // then one paced by a UART.
     void eachAnswerIsLearntAfresh()
     {
         AnswerPace pace(fastestAt9600);
-        Clock::time_point t{};
-        AnswerPace::Wait wait = AnswerPace::Wait::EachByte;
-        for (int still = 513; still > 500 && wait != AnswerPace::Wait::Nap; --still) {
-            t += 1146us;
-            wait = pace.next(t, still);
-        }
-        QCOMPARE(wait, AnswerPace::Wait::Nap);
+        const Arrivals packets{{71ms, 62}, {142ms, 62}, {213ms, 4}};
+        QCOMPARE(waitFor(pace, 128, packets).endedAt.count(), Micros(213ms).count());
         pace.restart(fastestAt9600);
-        QCOMPARE(pace.next(t, 513), AnswerPace::Wait::EachByte);
-        QCOMPARE(pace.next(t + 1146us, 512), AnswerPace::Wait::EachByte);
+        const Outcome paced513 = waitFor(pace, 513, paced(513, 1146us, 1146us));
+        QCOMPARE(paced513.endedAt.count(), Micros(1146us * 513).count());
+        QVERIFY2(paced513.wakes <= 30, qPrintable(QString::number(paced513.wakes)));
     }
 };
 

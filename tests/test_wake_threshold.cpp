@@ -102,10 +102,11 @@ private slots:
     }
 
     // Once up, at most once more per read that took bytes, once down: never
-    // up and down around each wait.
+    // up and down around each wait. (An answer in a USB adapter's packets of
+    // 14 bytes, one each 16 ms, is waited for on the line throughout.)
     void aPacedAnswerChangesTheLineOnlyAsItsReadsTakeBytes()
     {
-        BoardProcess process;
+        BoardProcess process({"--usb-latency", "16"});
         QtSerialPort port;
         DMX::openport(CommPort(process.device()), 0, port);
         ByteBuffer<5> frame{4};
