@@ -31,8 +31,6 @@ constexpr auto longestNap = 50ms;
 
 } // namespace
 
-void AnswerPace::restart(std::chrono::nanoseconds fastestByte) { *this = AnswerPace(fastestByte); }
-
 AnswerPace::Wait AnswerPace::next(Clock::time_point now, int stillExpected)
 {
     if (lastExpected_ >= 0 && stillExpected < lastExpected_) {

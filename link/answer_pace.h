@@ -37,8 +37,8 @@ public:
     Wait next(Clock::time_point now, int stillExpected);
     Clock::time_point napEnd() const { return napEnd_; }
 
-    // The answer is over; the next wait is for a new one.
-    void restart(std::chrono::nanoseconds fastestByte);
+    // The answer is over; the next wait is for a new one, on the same line.
+    void restart() { *this = AnswerPace(fastestByte_); }
 
 private:
     std::chrono::nanoseconds fastestByte_;

@@ -146,8 +146,7 @@ void QtSerialPort::applySettings()
         throw LinkError(LinkError::Kind::OpenFailed, device(), reason);
     }
     // Without a line's pace an answer is never napped for.
-    fastestByte_ = waitsWakeAtEveryByte() ? s.fastestByte() : std::chrono::nanoseconds(0);
-    pace_.restart(fastestByte_);
+    pace_ = AnswerPace(waitsWakeAtEveryByte() ? s.fastestByte() : std::chrono::nanoseconds(0));
 }
 
 void QtSerialPort::open()

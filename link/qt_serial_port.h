@@ -30,7 +30,7 @@ public:
     void endInputWait() noexcept override
     {
         wakeThreshold_.lower();
-        pace_.restart(fastestByte_);
+        pace_.restart();
     }
     std::optional<LinkError> lostDevice() override;
 
@@ -55,8 +55,7 @@ private:
 
     QSerialPort port_;
     WakeThreshold wakeThreshold_; // after port_: lowered before the line is closed
-    std::chrono::nanoseconds fastestByte_{}; // one byte's shortest wire time at the line's settings
-    AnswerPace pace_;
+    AnswerPace pace_; // at the line's settings
     QTimer idleCheck_;
     std::function<void(const LinkError &)> reportIdleLoss_;
     QByteArray held_; // input taken off Qt's buffer while a frame went out

@@ -213,7 +213,7 @@ private slots:
         AnswerPace pace(fastestAt9600);
         const Arrivals packets{{71ms, 62}, {142ms, 62}, {213ms, 4}};
         QCOMPARE(waitFor(pace, 128, packets).endedAt.count(), Micros(213ms).count());
-        pace.restart(fastestAt9600);
+        pace.restart();
         const Outcome paced513 = waitFor(pace, 513, paced(513, 1146us, 1146us));
         QCOMPARE(paced513.endedAt.count(), Micros(1146us * 513).count());
         QVERIFY2(paced513.wakes <= 30, qPrintable(QString::number(paced513.wakes)));
