@@ -6,12 +6,12 @@
 #include "bench_table.h"
 #include "board_window.h"
 #include "console/application.h"
-#include "link/commands.h"
-#include "link/serial_link.h"
+#include "protocol/commands.h"
+#include "serial/serial_link.h"
 #include "proc_status.h"
 
 #include "console/board_test_window.h"
-#include "link/board_test.h"
+#include "boardtest/runner.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "boardsim/board_state.h"
-#include "link/command_table.h"
+#include "protocol/command_table.h"
 
 #include <string>
 #include <variant>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/command_table.h"
+#include "protocol/command_table.h"
 
 #include <array>
 #include <cstdint>

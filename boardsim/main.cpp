@@ -4,7 +4,7 @@
 #include "boardsim/board_state.h"
 #include "boardsim/device_link.h"
 #include "boardsim/pseudo_terminal.h"
-#include "link/clock_wait.h"
+#include "serial/clock_wait.h"
 
 #include <chrono>
 #include <csignal>

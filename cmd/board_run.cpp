@@ -2,11 +2,11 @@
 
 #include "cmd/exit_status.h"
 #include "cmd/run_history.h"
-#include "link/commands.h"
-#include "link/qt_serial_port.h"
-#include "link/record_file.h"
-#include "link/run_identity.h"
-#include "link/serial_link.h"
+#include "protocol/commands.h"
+#include "serial/qt_serial_port.h"
+#include "protocol/record_file.h"
+#include "report/run_identity.h"
+#include "serial/serial_link.h"
 
 #include <algorithm>
 #include <cmath>

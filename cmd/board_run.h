@@ -6,9 +6,9 @@
 
 #include "cmd/cmd_options.h"
 
-#include "link/board_test.h"
+#include "boardtest/runner.h"
 
-#include "link/record_file.h"
+#include "protocol/record_file.h"
 
 #include <QDateTime>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "cmd/complain.h"
 #include "cmd/exit_status.h"
 #include "cmd/interruption.h"
-#include "link/output_paths.h"
+#include "base/output_paths.h"
 
 #include <QDateTime>
 #include <QThread>

@@ -1,8 +1,8 @@
 #include "cmd/cmd_options.h"
 
-#include "link/entry_number.h"
-#include "link/output_paths.h"
-#include "link/run_identity.h"
+#include "base/entry_number.h"
+#include "base/output_paths.h"
+#include "report/run_identity.h"
 #include "history/history_target.h"
 
 #include <optional>

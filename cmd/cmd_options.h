@@ -2,10 +2,10 @@
 // q417-cmd's command line: where the board is, how fast the line runs, and
 // the commands to run, in order.
 
-#include "link/comm_port.h"
-#include "link/command_table.h"
-#include "link/report_files.h"
-#include "link/session.h"
+#include "serial/comm_port.h"
+#include "protocol/command_table.h"
+#include "report/report_files.h"
+#include "protocol/session.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "cmd/interruption.h"
 
-#include "link/wake_threshold.h"
+#include "serial/wake_threshold.h"
 
 #include <csignal>
 

@@ -10,7 +10,7 @@
 #include "cmd/interruption.h"
 #include "cmd/script_output.h"
 #include "cmd/script_run.h"
-#include "link/qt_serial_port.h"
+#include "serial/qt_serial_port.h"
 
 #include <QCoreApplication>
 

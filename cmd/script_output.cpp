@@ -1,6 +1,6 @@
 #include "cmd/script_output.h"
 
-#include "link/record_text.h"
+#include "protocol/record_text.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/traffic_sink.h"
+#include "protocol/traffic_sink.h"
 
 #include <QString>
 

@@ -4,11 +4,11 @@
 #include "cmd/exit_status.h"
 #include "cmd/interruption.h"
 #include "cmd/verification.h"
-#include "link/channel_session.h"
-#include "link/commands.h"
-#include "link/link_error.h"
-#include "link/serial_link.h"
-#include "link/wire_time.h"
+#include "protocol/channel_session.h"
+#include "protocol/commands.h"
+#include "serial/link_error.h"
+#include "serial/serial_link.h"
+#include "protocol/wire_time.h"
 
 #include <chrono>
 

@@ -5,6 +5,6 @@
 
 #include "cmd/cmd_options.h"
 #include "cmd/script_output.h"
-#include "link/port_object.h"
+#include "serial/port_object.h"
 
 int runScript(const CmdOptions &options, PortObject &port, ScriptOutput &out);

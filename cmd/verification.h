@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cmd/script_output.h"
-#include "link/channel_session.h"
+#include "protocol/channel_session.h"
 
 // What verify prints after its read-data exchange: one line for each channel
 // sent before that answer that was not read back as sent ("channel 300: sent

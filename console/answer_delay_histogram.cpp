@@ -1,6 +1,6 @@
 #include "console/answer_delay_histogram.h"
 
-#include "link/board_test_report.h"
+#include "report/reports.h"
 
 #include <QPainter>
 

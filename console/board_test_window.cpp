@@ -8,9 +8,9 @@
 #include "console/report_folder.h"
 #include "console/steady_room.h"
 #include "console/verdict_banner.h"
-#include "link/output_paths.h"
-#include "link/run_identity.h"
-#include "link/whole_file.h"
+#include "base/output_paths.h"
+#include "report/run_identity.h"
+#include "base/whole_file.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

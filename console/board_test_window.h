@@ -6,8 +6,8 @@
 // that it repaints and takes Stop between exchanges.
 
 #include "console/dialogs.h"
-#include "link/board_test.h"
-#include "link/board_test_report.h"
+#include "boardtest/runner.h"
+#include "report/reports.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 // top left, 33 below it), each cell holding a channel of the last read-data
 // answer beside the values this session sent to it.
 
-#include "link/channel_session.h"
+#include "protocol/channel_session.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>

@@ -5,9 +5,9 @@
 // reads it back (a value read otherwise than written shows at once), and take
 // their findings, which name the cause, when the check has judged them.
 
-#include "link/board_test_finding.h"
-#include "link/channel_states.h"
-#include "link/byte_buffer.h"
+#include "boardtest/finding.h"
+#include "boardtest/channel_states.h"
+#include "serial/byte_buffer.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

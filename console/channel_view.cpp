@@ -1,7 +1,7 @@
 #include "console/channel_view.h"
 
 #include "console/channel_grid_model.h"
-#include "link/channel_session.h"
+#include "protocol/channel_session.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

@@ -4,7 +4,7 @@
 // runs recorded there. A history that cannot be opened or written is said
 // here in plain words; the test goes on regardless.
 
-#include "link/board_test_report.h"
+#include "report/reports.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 // Every finding of every check, one line each ("channel memory: channel 77:
 // bit 3 stuck at 0"), read-only, to be selected and copied.
 
-#include "link/board_test_check.h"
+#include "boardtest/check.h"
 
 #include <QPlainTextEdit>
 

@@ -1,6 +1,6 @@
 #include "console/log_file.h"
 
-#include "link/whole_file.h"
+#include "base/whole_file.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "console/dialogs.h"
 #include "console/main_window.h"
 #include "console/startup.h"
-#include "link/qt_serial_port.h"
+#include "serial/qt_serial_port.h"
 
 #include <QApplication>
 

@@ -6,10 +6,10 @@
 #include "console/log_file.h"
 #include "console/open_failure.h"
 #include "console/traffic_log.h"
-#include "link/commands.h"
-#include "link/link_error.h"
-#include "link/run_identity.h"
-#include "link/serial_link.h"
+#include "protocol/commands.h"
+#include "serial/link_error.h"
+#include "report/run_identity.h"
+#include "serial/serial_link.h"
 
 #include <QAction>
 #include <QCloseEvent>

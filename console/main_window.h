@@ -1,13 +1,13 @@
 #pragma once
 
 #include "console/dialogs.h"
-#include "link/channel_session.h"
-#include "link/command_table.h"
-#include "link/commands.h"
-#include "link/comm_port.h"
-#include "link/port_object.h"
-#include "link/session.h"
-#include "link/traffic_sink.h"
+#include "protocol/channel_session.h"
+#include "protocol/command_table.h"
+#include "protocol/commands.h"
+#include "serial/comm_port.h"
+#include "serial/port_object.h"
+#include "protocol/session.h"
+#include "protocol/traffic_sink.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/link_error.h"
+#include "serial/link_error.h"
 
 #include <QString>
 #include <QStringList>

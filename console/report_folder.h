@@ -3,9 +3,9 @@
 // and HTML page go, under names of the run's own, without being asked each
 // time. Empty: nothing is written unless Save report is pressed.
 
-#include "link/board_test_report.h"
-#include "link/record_file.h"
-#include "link/report_files.h"
+#include "report/reports.h"
+#include "protocol/record_file.h"
+#include "report/report_files.h"
 
 #include <QWidget>
 

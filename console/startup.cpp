@@ -1,6 +1,6 @@
 #include "console/startup.h"
 
-#include "link/entry_number.h"
+#include "base/entry_number.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/dialogs.h"
-#include "link/comm_port.h"
+#include "serial/comm_port.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "console/traffic_log.h"
 
-#include "link/record_text.h"
+#include "protocol/record_text.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>

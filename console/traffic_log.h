@@ -4,7 +4,7 @@
 // copy from. Lengths count each line end as the two characters CR LF, the way
 // the log's text is defined.
 
-#include "link/byte_buffer.h"
+#include "serial/byte_buffer.h"
 
 #include <QList>
 #include <QPlainTextEdit>

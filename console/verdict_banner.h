@@ -4,7 +4,7 @@
 // under it the board's serial and the time, or while the test runs, the
 // check under way and the time left.
 
-#include "link/board_test.h"
+#include "boardtest/runner.h"
 
 #include <QFrame>
 

@@ -5,7 +5,7 @@
 // opened it, as Qt SQL requires.
 
 #include "history_target.h"
-#include "link/board_test_report.h"
+#include "report/reports.h"
 
 #include <QDateTime>
 #include <QJsonArray>

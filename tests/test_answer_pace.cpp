@@ -3,7 +3,7 @@
 // the moment its last byte is there, or at the deadline, and an answer paced
 // by a UART must cost a few wakes, not one a byte.
 
-#include "link/answer_pace.h"
+#include "serial/answer_pace.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // out, or one line of refusal with nothing sent and no label changed.
 
 #include "bytes.h"
-#include "link/commands.h"
+#include "protocol/commands.h"
 #include "window_fixture.h"
 
 #include <QTest>

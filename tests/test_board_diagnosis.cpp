@@ -2,7 +2,7 @@
 // patterns checked for what they must catch, and the findings for boards
 // played here with one fault or another planted.
 
-#include "link/board_test_diagnosis.h"
+#include "boardtest/diagnosis.h"
 
 #include <QTest>
 

@@ -2,10 +2,10 @@
 // port: which checks pass and fail for each fault, what the findings say, the
 // board left as it was found, and what Stop, a lost line and a silent board do.
 
-#include "link/board_test.h"
-#include "link/board_test_report.h"
-#include "link/commands.h"
-#include "link/serial_link.h"
+#include "boardtest/runner.h"
+#include "report/reports.h"
+#include "protocol/commands.h"
+#include "serial/serial_link.h"
 #include "scripted_plan.h"
 
 #include <QJsonArray>

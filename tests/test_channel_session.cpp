@@ -2,7 +2,7 @@
 // beside them: exchanges written out byte by byte, as the board would see and
 // answer them.
 
-#include "link/channel_session.h"
+#include "protocol/channel_session.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,7 +1,7 @@
 // Each channel's state for the channel map, from the channel memory check's
 // findings on a scripted board with faults.
 
-#include "link/channel_states.h"
+#include "boardtest/channel_states.h"
 #include "scripted_plan.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 // goes out, the log it leaves, the labels it sets, and every entry it refuses.
 
 #include "bytes.h"
-#include "link/commands.h"
+#include "protocol/commands.h"
 #include "window_fixture.h"
 
 #include <QTest>

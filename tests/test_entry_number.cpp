@@ -1,6 +1,6 @@
 // What the operator may type where a number is wanted.
 
-#include "link/entry_number.h"
+#include "base/entry_number.h"
 
 #include <QTest>
 

@@ -4,8 +4,8 @@
 
 #include "bytes.h"
 #include "fake_port.h"
-#include "link/commands.h"
-#include "link/record_text.h"
+#include "protocol/commands.h"
+#include "protocol/record_text.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // the simulated board on a pseudo-terminal.
 
 #include "board_window.h"
-#include "link/commands.h"
+#include "protocol/commands.h"
 
 #include <QTest>
 

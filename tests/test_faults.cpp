@@ -4,7 +4,7 @@
 
 #include "board_window.h"
 #include "log_records.h"
-#include "link/commands.h"
+#include "protocol/commands.h"
 
 #include <QDir>
 #include <QFile>

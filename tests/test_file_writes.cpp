@@ -5,8 +5,8 @@
 
 #include "console/log_file.h"
 #include "file_size_limit.h"
-#include "link/growing_file.h"
-#include "link/whole_file.h"
+#include "base/growing_file.h"
+#include "base/whole_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 // real browser (headless Chromium), read the same way, drawn with its
 // channel map, and printed on one A4 page.
 
-#include "link/board_test_html.h"
-#include "link/report_charts.h"
+#include "report/html_report.h"
+#include "report/charts.h"
 #include "scripted_plan.h"
 
 #include <QDir>

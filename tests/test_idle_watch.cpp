@@ -8,8 +8,8 @@
 #include "scripted_dialogs.h"
 #include "console/main_window.h"
 #include "console/traffic_log.h"
-#include "link/commands.h"
-#include "link/qt_serial_port.h"
+#include "protocol/commands.h"
+#include "serial/qt_serial_port.h"
 
 #include <QTemporaryDir>
 #include <QTest>

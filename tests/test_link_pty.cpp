@@ -6,9 +6,9 @@
 #include "board_process.h"
 #include "raw_exchange.h"
 #include "bytes.h"
-#include "link/link_error.h"
-#include "link/qt_serial_port.h"
-#include "link/serial_link.h"
+#include "serial/link_error.h"
+#include "serial/qt_serial_port.h"
+#include "serial/serial_link.h"
 
 #include <QDir>
 #include <QFile>

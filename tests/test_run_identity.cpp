@@ -1,7 +1,7 @@
 // Which board, who and where: serial numbers and names as a scanner or a
 // person gives them, and the file names a report folder gets.
 
-#include "link/run_identity.h"
+#include "report/run_identity.h"
 
 #include <QDir>
 #include <QFile>

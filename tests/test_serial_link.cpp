@@ -2,8 +2,8 @@
 // pause, the receive window and its edge cases, and failures.
 
 #include "fake_port.h"
-#include "link/serial_link.h"
-#include "link/wake_lateness.h"
+#include "serial/serial_link.h"
+#include "serial/wake_lateness.h"
 
 #include <QTest>
 

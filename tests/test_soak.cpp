@@ -6,8 +6,8 @@
 
 #include "board_window.h"
 #include "log_records.h"
-#include "link/commands.h"
-#include "link/serial_link.h"
+#include "protocol/commands.h"
+#include "serial/serial_link.h"
 
 #include <QTest>
 

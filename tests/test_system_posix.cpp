@@ -1,8 +1,8 @@
 // What the POSIX files decide for the link: which device a port number or a
 // bare name stands for, and what a failed read or write says about the line.
 
-#include "link/comm_port.h"
-#include "link/line_loss.h"
+#include "serial/comm_port.h"
+#include "serial/line_loss.h"
 
 #include <cerrno>
 #include <cstring>

@@ -5,9 +5,9 @@
 #include "board_process.h"
 #include "raw_exchange.h"
 #include "bytes.h"
-#include "link/qt_serial_port.h"
-#include "link/serial_link.h"
-#include "link/wake_threshold.h"
+#include "serial/qt_serial_port.h"
+#include "serial/serial_link.h"
+#include "serial/wake_threshold.h"
 
 #include <QTest>
 

@@ -14,9 +14,9 @@
 #include "fake_port.h"
 #include "fuzz_input.h"
 #include "property.h"
-#include "link/link_error.h"
-#include "link/record_text.h"
-#include "link/serial_link.h"
+#include "serial/link_error.h"
+#include "protocol/record_text.h"
+#include "serial/serial_link.h"
 
 #include <algorithm>
 #include <thread>

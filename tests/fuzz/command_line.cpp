@@ -8,7 +8,7 @@
 #include "property.h"
 #include "cmd/cmd_options.h"
 #include "cmd/script_run.h"
-#include "link/entry_number.h"
+#include "base/entry_number.h"
 
 #include <cstdio>
 

@@ -9,7 +9,7 @@
 
 #include "fuzz_input.h"
 #include "property.h"
-#include "link/board_test_diagnosis.h"
+#include "boardtest/diagnosis.h"
 
 #include <algorithm>
 #include <set>

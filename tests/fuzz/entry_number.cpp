@@ -6,7 +6,7 @@
 
 #include "fuzz_input.h"
 #include "property.h"
-#include "link/entry_number.h"
+#include "base/entry_number.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "board_process.h"
 #include "console/main_window.h"
 #include "console/traffic_log.h"
-#include "link/qt_serial_port.h"
+#include "serial/qt_serial_port.h"
 #include "scripted_dialogs.h"
 
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // A scripted stand-in for the serial port: it records what the link does to
 // it and answers frames with the replies a test queued.
 
-#include "link/link_error.h"
-#include "link/port_object.h"
+#include "serial/link_error.h"
+#include "serial/port_object.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -2,9 +2,9 @@
 // One exchange made with the link's own calls, below the command table:
 // the frame out, its pause, then what came back within the answer window.
 
-#include "link/byte_buffer.h"
-#include "link/port_object.h"
-#include "link/serial_link.h"
+#include "serial/byte_buffer.h"
+#include "serial/port_object.h"
+#include "serial/serial_link.h"
 
 #include <QByteArray>
 

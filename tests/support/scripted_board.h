@@ -4,8 +4,8 @@
 
 #include "boardsim/board_state.h"
 #include "fake_port.h"
-#include "link/traffic_sink.h"
-#include "link/record_text.h"
+#include "protocol/traffic_sink.h"
+#include "protocol/record_text.h"
 
 #include <functional>
 

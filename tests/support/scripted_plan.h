@@ -2,8 +2,8 @@
 // A board test plan against the simulated board's memory on a scripted
 // port, run to its end at once.
 
-#include "link/board_test.h"
-#include "link/serial_link.h"
+#include "boardtest/runner.h"
+#include "serial/serial_link.h"
 #include "scripted_board.h"
 
 struct ScriptedPlan {

@@ -1,0 +1,114 @@
+#pragma once
+// What the board test's checks share: a check's result, an exchange a check
+// asks for, what the test knows of the board, and the shape of one check.
+
+#include "boardtest/finding.h"
+#include "boardtest/patterns.h"
+#include "protocol/commands.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace BoardTest {
+
+enum class CheckState {
+    Waiting,
+    Running,
+    Passed,
+    Failed,      // the board answered, and was wrong
+    Error,       // the check could not judge: no answer, the board went silent, the port was lost
+    Interrupted, // Stop, Ctrl+C or a signal ended it
+    NotRun,
+};
+
+// As reports and screens name them: "not run", "interrupted".
+QString stateName(CheckState state);
+
+struct Check {
+    explicit Check(QString name) : name(std::move(name)) {}
+
+    QString name;         // "answers", "scene", "channel count", "channel memory", "restore"
+    CheckState state = CheckState::Waiting;
+    QString summary;      // what the check's line says after its name: "12 values"
+    QString reason;       // why it could not finish: "interrupted", "port lost", ...
+    Findings findings;    // what is wrong, every one
+    int exchanges = 0;
+    double seconds = 0;
+};
+
+// One exchange a check asks for.
+struct Request {
+    Commands::Index command = Commands::ReadChannels;
+    Commands::Arguments arguments;
+    int expected = 0;          // the answer's length
+    QString label;             // how findings name it: "scene 85", "mode 2: read data"
+    std::optional<int> mode;   // the mode it is about
+    bool waitForQuiet = false; // bytes still coming after a complete answer are waited for and counted
+    int tag = 0;               // what the check knows it by
+};
+
+// An exchange of `command` with these numbers; read-data answers for
+// `channels` channels.
+Request ask(Commands::Index command, std::vector<int> numbers = {}, int channels = boardChannels);
+
+// "read scene", "scene 85", "data 5 170": a command as findings name it.
+QString exchangeName(Commands::Index command, const Commands::Arguments &arguments);
+
+// What the board held when the test began, as far as it was read, and what
+// the test has written to it since and not yet put back.
+struct BoardRecord {
+    bool answered = false; // the test's first frame got an answer
+    std::optional<int> modeFound;
+    std::optional<ByteValue> sceneFound;
+    std::array<std::optional<ByteValue>, boardChannels> valuesFound{}; // [c - 1]: channel c
+    std::optional<int> modeWritten;
+    std::optional<ByteValue> sceneWritten;
+    std::array<std::optional<ByteValue>, boardChannels> valuesWritten{};
+
+    bool changed() const;
+    // The channel count read-data answers with once the mode is put back.
+    int channelsAfterRestore() const;
+};
+
+// What the test leaves changed, one finding each: "channel 5: left at 170,
+// was 33", "scene: not read when the test began, so not put back (left at 170)".
+Findings leftChanged(const BoardRecord &board);
+
+// An answer as the check gets it.
+struct Answer {
+    const Commands::Exchange &exchange;
+    bool lengthRight; // exactly as long as expected, nothing after it
+    bool complete() const { return exchange.received >= exchange.expected; }
+};
+
+// One check: the exchanges it makes and what it makes of their answers.
+class CheckUnit {
+public:
+    virtual ~CheckUnit() = default;
+    // Its exchanges, from what is known of the board as it begins. The same
+    // record gives the same exchanges; nothing is kept.
+    virtual std::vector<Request> plan(const BoardRecord &board) const = 0;
+    // An exchange whose frame went out. Findings about the answer's length
+    // are the plan's; the check adds what it learns and what is wrong.
+    virtual void take(const Request &request, const Answer &answer, BoardRecord &board, Check &check) = 0;
+    // At its end, or when cut short: its summary, and findings from what it gathered.
+    virtual void judge(const BoardRecord &board, Check &check) = 0;
+};
+
+} // namespace BoardTest
+
+namespace BoardTest {
+
+// "scene 85: 0 bytes, expected 1", "read scene: 3 bytes, expected 1".
+Finding lengthFinding(const Request &request, int received, int expected);
+// "scene 85: 2 bytes after the answer".
+Finding lateFinding(const Request &request, int late, int expected);
+
+// A check's summary when all it found was answers too short or too long:
+// "1 answer of the wrong length".
+QString answersOfTheWrongLength(int count);
+
+} // namespace BoardTest
