@@ -10,7 +10,7 @@
 #include "serial/serial_link.h"
 #include "proc_status.h"
 
-#include "console/board_test_window.h"
+#include "boardview/board_test_window.h"
 #include "boardtest/runner.h"
 
 #include <QApplication>

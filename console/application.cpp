@@ -1,6 +1,6 @@
 #include "console/application.h"
 
-#include "console/keyboard_return.h"
+#include "widgets/keyboard_return.h"
 
 #include <QApplication>
 #include <QThreadPool>

@@ -1,6 +1,6 @@
 #include "console/application.h"
 #include "console/command_line.h"
-#include "console/dialogs.h"
+#include "widgets/dialogs.h"
 #include "console/main_window.h"
 #include "console/startup.h"
 #include "serial/qt_serial_port.h"

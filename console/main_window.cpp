@@ -1,7 +1,7 @@
 #include "console/main_window.h"
 
-#include "console/access_key_button.h"
-#include "console/board_test_window.h"
+#include "widgets/access_key_button.h"
+#include "boardview/board_test_window.h"
 #include "console/channel_view.h"
 #include "console/log_file.h"
 #include "console/open_failure.h"

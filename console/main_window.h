@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/dialogs.h"
+#include "widgets/dialogs.h"
 #include "protocol/channel_session.h"
 #include "protocol/command_table.h"
 #include "protocol/commands.h"

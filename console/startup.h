@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/dialogs.h"
+#include "widgets/dialogs.h"
 #include "serial/comm_port.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 #include "board_window.h"
 #include "file_size_limit.h"
-#include "console/board_test_window.h"
+#include "boardview/board_test_window.h"
 #include "serial/serial_link.h"
 #include "program_run.h"
 #include "window_fixture.h"

@@ -2,11 +2,11 @@
 // the channel memory check's findings, as shown and as spoken; the verdict
 // banner; the list of findings; the answer delays.
 
-#include "console/answer_delay_histogram.h"
-#include "console/channel_map_model.h"
-#include "console/channel_map_view.h"
-#include "console/findings_list.h"
-#include "console/verdict_banner.h"
+#include "boardview/answer_delay_histogram.h"
+#include "boardview/channel_map_model.h"
+#include "boardview/channel_map_view.h"
+#include "boardview/findings_list.h"
+#include "boardview/verdict_banner.h"
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>

@@ -3,7 +3,7 @@
 // history that cannot be opened said plainly without holding the test back.
 
 #include "board_window.h"
-#include "console/board_test_window.h"
+#include "boardview/board_test_window.h"
 #include "history/history.h"
 
 #include <QCheckBox>

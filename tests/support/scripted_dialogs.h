@@ -1,7 +1,7 @@
 #pragma once
 // Answers the prompts and choices from lists and keeps what was said.
 
-#include "console/dialogs.h"
+#include "widgets/dialogs.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
-#include "console/channel_map_view.h"
+#include "boardview/channel_map_view.h"
 
-#include "console/channel_map_delegate.h"
-#include "console/channel_map_model.h"
-#include "console/steady_room.h"
+#include "boardview/channel_map_delegate.h"
+#include "boardview/channel_map_model.h"
+#include "widgets/steady_room.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 // delays. It runs the plan one exchange at a time from the event loop, so
 // that it repaints and takes Stop between exchanges.
 
-#include "console/dialogs.h"
+#include "widgets/dialogs.h"
 #include "boardtest/runner.h"
 #include "report/reports.h"
 

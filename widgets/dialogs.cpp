@@ -1,4 +1,4 @@
-#include "console/dialogs.h"
+#include "widgets/dialogs.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "console/findings_list.h"
+#include "boardview/findings_list.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/earlier_runs.h"
+#include "boardview/earlier_runs.h"
 
 #include "history/history.h"
 

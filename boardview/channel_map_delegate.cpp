@@ -1,4 +1,4 @@
-#include "console/channel_map_delegate.h"
+#include "boardview/channel_map_delegate.h"
 
 #include <QPainter>
 

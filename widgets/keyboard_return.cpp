@@ -1,4 +1,4 @@
-#include "console/keyboard_return.h"
+#include "widgets/keyboard_return.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "console/report_folder.h"
+#include "boardview/report_folder.h"
 
-#include "console/dialogs.h"
+#include "widgets/dialogs.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "console/answer_delay_histogram.h"
+#include "boardview/answer_delay_histogram.h"
 
 #include "report/reports.h"
 

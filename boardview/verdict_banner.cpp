@@ -1,6 +1,6 @@
-#include "console/verdict_banner.h"
+#include "boardview/verdict_banner.h"
 
-#include "console/steady_room.h"
+#include "widgets/steady_room.h"
 
 #include <QDateTime>
 #include <QLabel>

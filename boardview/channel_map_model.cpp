@@ -1,4 +1,4 @@
-#include "console/channel_map_model.h"
+#include "boardview/channel_map_model.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "console/access_key_button.h"
+#include "widgets/access_key_button.h"
 
 #include <QShortcutEvent>
 

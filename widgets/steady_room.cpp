@@ -1,4 +1,4 @@
-#include "console/steady_room.h"
+#include "widgets/steady_room.h"
 
 #include <QEvent>
 
