@@ -380,8 +380,8 @@ TestRun windowBoardTest(int speed, bool quick)
     test->start();
     while (test->running())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    TestRun run{test->plan()->seconds(), test->plan()->floorSeconds(), cpuSeconds() - cpu0};
-    for (const BoardTest::Check &check : test->plan()->checks())
+    TestRun run{test->record()->seconds, test->record()->floorSeconds, cpuSeconds() - cpu0};
+    for (const BoardTest::CheckResult &check : test->record()->checks)
         run.exchanges += check.exchanges;
     return run;
 }

@@ -39,7 +39,7 @@ std::optional<std::size_t> BoardState::frameLength(std::uint8_t byte)
     return static_cast<std::size_t>(Commands::frameLength(*command));
 }
 
-int BoardState::answeredCount() const { return faults_.ignoreMode ? 512 : channelCount_; }
+int BoardState::answeredCount() const { return faults_.ignoreMode ? Commands::boardChannels : channelCount_; }
 
 std::uint8_t BoardState::channelRead(int channel, std::string &what) const
 {
@@ -68,7 +68,7 @@ Bytes BoardState::answer(const Bytes &frame, std::string &what)
     switch (command.index) {
     case Commands::Data: {
         const int channel = frame[1] * 256 + frame[2];
-        if (channel >= 1 && channel <= 512) {
+        if (channel >= 1 && channel <= Commands::boardChannels) {
             const int cell = cells_[static_cast<std::size_t>(channel)];
             channels_[static_cast<std::size_t>(cell)] = frame[3];
             what = "data channel " + std::to_string(channel) + " value " + std::to_string(frame[3]);
@@ -80,9 +80,8 @@ Bytes BoardState::answer(const Bytes &frame, std::string &what)
         return {acknowledgement, frame[3]};
     }
     case Commands::Channels: {
-        static constexpr int counts[] = {512, 256, 128};
-        if (frame[1] <= 2) {
-            channelCount_ = counts[frame[1]];
+        if (const auto count = Commands::channelsOfMode(frame[1])) {
+            channelCount_ = *count;
             what = "channels mode " + std::to_string(frame[1]) + " = " + std::to_string(channelCount_);
             if (faults_.ignoreMode)
                 what += ", answered as 512";
@@ -112,11 +111,17 @@ Bytes BoardState::answer(const Bytes &frame, std::string &what)
         }
         return {scene};
     }
-    case Commands::ReadChannels:
-    default: {
+    case Commands::ReadChannels: {
         const int count = answeredCount();
         what = "read channels";
         return {static_cast<std::uint8_t>(count & 0xFF), static_cast<std::uint8_t>(count >> 8)};
     }
     }
+    // A command of the table this board has no behaviour of its own for:
+    // its command byte, then zeros, as long as the table says its answer is.
+    what = std::string(command.word);
+    Bytes reply(static_cast<std::size_t>(std::max<int>(command.reply.fixed, 0)), 0);
+    if (!reply.empty())
+        reply[0] = acknowledgement;
+    return reply;
 }

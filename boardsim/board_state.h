@@ -57,6 +57,6 @@ private:
     MemoryFaults faults_;
     std::array<int, 513> cells_{};             // where each channel's value is kept: itself unless aliased
     std::array<std::uint8_t, 513> channels_{}; // index 0 unused: channels count from 1
-    int channelCount_ = 512;
+    int channelCount_ = Commands::boardChannels;
     std::uint8_t scene_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "boardsim/device_link.h"
 #include "boardsim/pseudo_terminal.h"
 #include "serial/clock_wait.h"
+#include "serial/line_settings.h"
 
 #include <chrono>
 #include <csignal>
@@ -159,13 +160,13 @@ private:
         say((delivered ? "flood " : "undelivered flood ") + std::to_string(flood.size()) + " bytes");
     }
 
-    // Paces the answer the way the real line would, 11 bit times per byte,
+    // Paces the answer the way the real line would, a byte's bit times each,
     // unless the options ask for another pace.
     bool send(const Bytes &reply, int baud, bool faulty, Clock::time_point from)
     {
         const int byteDelayMs = faulty ? options_.byteDelayMs : 0;
         const auto byteTime = std::chrono::nanoseconds(
-            options_.fast || baud <= 0 ? 0 : 11'000'000'000LL / baud);
+            options_.fast || baud <= 0 ? 0 : bitsPerByte * 1'000'000'000LL / baud);
         if (options_.usbLatencyMs > 0)
             return sendInPackets(reply, byteTime + std::chrono::milliseconds(byteDelayMs), from);
         if (byteDelayMs == 0 && options_.answerGapMs > 0)

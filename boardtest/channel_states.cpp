@@ -39,11 +39,12 @@ std::array<ChannelState, boardChannels> channelStates(const Findings &findings, 
     return states;
 }
 
-std::array<ChannelState, boardChannels> channelStates(const Plan &plan)
+std::array<ChannelState, boardChannels> channelStates(const RunRecord &record)
 {
-    const Check &memory = plan.channelMemory();
-    return channelStates(memory.findings, plan.channelsTested(),
-                         memory.state == CheckState::Passed || memory.state == CheckState::Failed);
+    const CheckResult *mapped = record.channelMapCheck();
+    if (!mapped)
+        return {};
+    return channelStates(mapped->findings, record.channelsTested, mapped->judged());
 }
 
 } // namespace BoardTest

@@ -2,7 +2,7 @@
 // Each channel as the channel memory check left it, for a map of the board:
 // from the check's findings and the channels it tested, never from texts.
 
-#include "boardtest/runner.h"
+#include "boardtest/run_record.h"
 
 #include <array>
 #include <optional>
@@ -26,10 +26,11 @@ struct ChannelState {
     Finding finding; // what the check found of it, if anything
 };
 
-// [c - 1] is channel c. A tested channel without a finding passed only when
-// the check ended with a judgement (passed or failed): a check cut short
-// leaves the channels it said nothing about not tested.
-std::array<ChannelState, boardChannels> channelStates(const Plan &plan);
+// [c - 1] is channel c, from the findings of the run's channel map check. A
+// tested channel without a finding passed only when the check ended with a
+// judgement (passed or failed): a check cut short leaves the channels it said
+// nothing about not tested.
+std::array<ChannelState, boardChannels> channelStates(const RunRecord &record);
 // The same from the check's findings and the channels it tested, `judged`
 // when it ended with a judgement.
 std::array<ChannelState, boardChannels> channelStates(const Findings &findings, const std::vector<int> &tested,

@@ -18,6 +18,7 @@ QString stateName(CheckState state)
     case CheckState::Interrupted:
         return QStringLiteral("interrupted");
     case CheckState::NotRun:
+    case CheckState::LeftOut:
         break;
     }
     return QStringLiteral("not run");

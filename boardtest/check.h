@@ -14,6 +14,13 @@
 
 namespace BoardTest {
 
+// What a run is asked to do.
+struct Options {
+    bool quick = false; // channel memory on a few channels instead of all 512
+    bool keep = false;  // leave the test values on the board: no restore
+    int baud = 9600;
+};
+
 enum class CheckState {
     Waiting,
     Running,
@@ -22,13 +29,14 @@ enum class CheckState {
     Error,       // the check could not judge: no answer, the board went silent, the port was lost
     Interrupted, // Stop, Ctrl+C or a signal ended it
     NotRun,
+    LeftOut,     // not part of this run: the options leave it out ("not run" in reports)
 };
 
 // As reports and screens name them: "not run", "interrupted".
 QString stateName(CheckState state);
 
-struct Check {
-    explicit Check(QString name) : name(std::move(name)) {}
+struct CheckResult {
+    explicit CheckResult(QString name) : name(std::move(name)) {}
 
     QString name;         // "answers", "scene", "channel count", "channel memory", "restore"
     CheckState state = CheckState::Waiting;
@@ -37,6 +45,11 @@ struct Check {
     Findings findings;    // what is wrong, every one
     int exchanges = 0;
     double seconds = 0;
+    bool mapsChannels = false; // its findings are the channel map's (see Check::mapsChannels)
+
+    // It ended with a judgement of the board: passed or failed.
+    bool judged() const { return state == CheckState::Passed || state == CheckState::Failed; }
+    bool operator==(const CheckResult &) const = default;
 };
 
 // One exchange a check asks for.
@@ -45,9 +58,12 @@ struct Request {
     Commands::Arguments arguments;
     int expected = 0;          // the answer's length
     QString label;             // how findings name it: "scene 85", "mode 2: read data"
-    std::optional<int> mode;   // the mode it is about
     bool waitForQuiet = false; // bytes still coming after a complete answer are waited for and counted
-    int tag = 0;               // what the check knows it by
+    // What the check knows it by:
+    bool learnsTheBoard = false;        // it reads what the board holds before the test changes it
+    std::optional<int> mode;            // the channel-count mode it is about
+    std::optional<std::size_t> pattern; // the channel memory pattern it writes or reads back
+    std::optional<ByteValue> value;     // the scene value it writes or reads back
 };
 
 // An exchange of `command` with these numbers; read-data answers for
@@ -85,22 +101,32 @@ struct Answer {
 };
 
 // One check: the exchanges it makes and what it makes of their answers.
-class CheckUnit {
+class Check {
 public:
-    virtual ~CheckUnit() = default;
+    virtual ~Check() = default;
+
+    // As reports and screens name it: "channel memory".
+    virtual QString name() const = 0;
     // Its exchanges, from what is known of the board as it begins. The same
     // record gives the same exchanges; nothing is kept.
     virtual std::vector<Request> plan(const BoardRecord &board) const = 0;
     // An exchange whose frame went out. Findings about the answer's length
-    // are the plan's; the check adds what it learns and what is wrong.
-    virtual void take(const Request &request, const Answer &answer, BoardRecord &board, Check &check) = 0;
+    // are the runner's; the check adds what it learns and what is wrong.
+    virtual void take(const Request &request, const Answer &answer, BoardRecord &board, CheckResult &result) = 0;
     // At its end, or when cut short: its summary, and findings from what it gathered.
-    virtual void judge(const BoardRecord &board, Check &check) = 0;
+    virtual void judge(const BoardRecord &board, CheckResult &result) = 0;
+
+    // It puts the board back as the test found it: it runs after the checks
+    // that change the board, also when the test ends early, and not at all
+    // when the test values are to stay (Options::keep).
+    virtual bool putsTheBoardBack() const { return false; }
+    // Its findings are about the channels' memory, one by one, and show on
+    // the channel map; the channels it tests are the run's channels tested.
+    virtual bool mapsChannels() const { return false; }
+    virtual std::vector<int> channelsTested() const { return {}; }
+    // The patterns it writes, in words, for the report.
+    virtual QStringList patternNames() const { return {}; }
 };
-
-} // namespace BoardTest
-
-namespace BoardTest {
 
 // "scene 85: 0 bytes, expected 1", "read scene: 3 bytes, expected 1".
 Finding lengthFinding(const Request &request, int received, int expected);

@@ -34,6 +34,8 @@ struct Finding {
     Commands::Arguments arguments;
     std::optional<int> expectedBytes;  // an answer's length as it should be, and as it came
     std::optional<int> receivedBytes;
+
+    bool operator==(const Finding &) const = default;
 };
 
 using Findings = std::vector<Finding>;

@@ -3,6 +3,7 @@
 #include "protocol/wire_time.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace BoardTest {
@@ -29,7 +30,7 @@ double secondsOf(std::chrono::milliseconds time) { return std::chrono::duration<
 // counted as its own and not the next frame's.
 std::chrono::milliseconds quietAfterWaitedAnswer(int baud)
 {
-    return std::chrono::milliseconds((2 * 11 * 1000 + baud - 1) / baud);
+    return std::chrono::milliseconds(static_cast<int>(std::ceil(2 * byteMilliseconds(baud))));
 }
 
 bool changesTheBoard(Commands::Index command)
@@ -39,91 +40,73 @@ bool changesTheBoard(Commands::Index command)
 
 } // namespace
 
-QStringList checkNames()
+double plannedSeconds(const Options &options) { return Runner(options, {}, {}).secondsLeft(); }
+
+Runner::Runner(Options options, RunExchange run, CollectRest collectRest)
+    : Runner(options, boardChecks(options), std::move(run), std::move(collectRest))
 {
-    return {QStringLiteral("answers"), QStringLiteral("scene"), QStringLiteral("channel count"),
-            QStringLiteral("channel memory"), QStringLiteral("restore")};
 }
 
-QString verdictName(Verdict verdict)
-{
-    switch (verdict) {
-    case Verdict::Running:
-        return QStringLiteral("running");
-    case Verdict::Passed:
-        return QStringLiteral("passed");
-    case Verdict::Failed:
-        return QStringLiteral("failed");
-    case Verdict::Error:
-        return QStringLiteral("error");
-    case Verdict::Interrupted:
-        break;
-    }
-    return QStringLiteral("interrupted");
-}
-
-QString errorReasonName(ErrorReason reason)
-{
-    switch (reason) {
-    case ErrorReason::None:
-        return {};
-    case ErrorReason::NoAnswer:
-        return QStringLiteral("no answer");
-    case ErrorReason::StoppedAnswering:
-        return QStringLiteral("stopped answering");
-    case ErrorReason::PortLost:
-        break;
-    }
-    return QStringLiteral("lost");
-}
-
-Plan::Plan(Options options, RunExchange run, CollectRest collectRest)
+Runner::Runner(Options options, Checks checks, RunExchange run, CollectRest collectRest)
     : options_(options)
     , run_(std::move(run))
     , collectRest_(std::move(collectRest))
-    , channels_(options.quick ? quickChannels() : allChannels())
-    , patterns_(channelMemoryPatterns())
+    , checks_(std::move(checks))
 {
-    units_.push_back(answersCheck());
-    units_.push_back(sceneCheck());
-    units_.push_back(channelCountCheck());
-    units_.push_back(channelMemoryCheck(channels_, patterns_));
-    units_.push_back(restoreCheck());
-    for (const QString &name : checkNames())
-        checks_.push_back(Check(name));
+    for (const auto &check : checks_) {
+        CheckResult result(check->name());
+        result.mapsChannels = check->mapsChannels();
+        if (result.mapsChannels) {
+            channelsTested_ = check->channelsTested();
+            patternNames_ = check->patternNames();
+        }
+        results_.push_back(std::move(result));
+    }
 
     // What a whole run reads and changes, for the time the checks will take.
     BoardRecord wholeRun;
     wholeRun.modeFound = wholeRun.modeWritten = 0;
     wholeRun.sceneFound = wholeRun.sceneWritten = 0;
-    for (const int channel : channels_)
+    for (const int channel : channelsTested_)
         wholeRun.valuesFound[static_cast<std::size_t>(channel - 1)] =
             wholeRun.valuesWritten[static_cast<std::size_t>(channel - 1)] = 0;
-    for (const auto &unit : units_) {
+    for (std::size_t i = 0; i < checks_.size(); ++i) {
         double floor = 0;
-        for (const Request &request : unit->plan(wholeRun))
-            floor += floorOf(request);
+        if (checks_[i]->putsTheBoardBack() && options_.keep) {
+            results_[i].state = CheckState::LeftOut;
+            results_[i].summary = QStringLiteral("left out");
+        } else {
+            for (const Request &request : checks_[i]->plan(wholeRun))
+                floor += floorOf(request);
+        }
         plannedFloor_.push_back(floor);
     }
-    if (options_.keep) {
-        checks_[Restore].state = CheckState::NotRun;
-        checks_[Restore].summary = QStringLiteral("left out");
-        plannedFloor_[Restore] = 0;
-    }
-    begin(Answers);
+    current_ = checks_.size();
+    const auto first = std::find_if(results_.begin(), results_.end(),
+                                    [](const CheckResult &result) { return result.state == CheckState::Waiting; });
+    if (first != results_.end())
+        begin(static_cast<std::size_t>(first - results_.begin()));
 }
 
-Plan::~Plan() = default;
+Runner::~Runner() = default;
+Runner::Runner(Runner &&) noexcept = default;
 
-QStringList Plan::patternNames() const
+RunRecord Runner::record(const RunIdentity &identity) const
 {
-    QStringList names;
-    for (const ChannelPattern &pattern : patterns_)
-        names << pattern.name;
-    return names;
+    return RunRecord{.identity = identity,
+                     .quick = options_.quick,
+                     .keep = options_.keep,
+                     .channelsTested = channelsTested_,
+                     .patterns = patternNames_,
+                     .checks = results_,
+                     .verdict = verdict(),
+                     .errorReason = error_,
+                     .seconds = seconds(),
+                     .floorSeconds = floorDone_,
+                     .answerDelaysMs = answerDelaysMs_};
 }
 
-double Plan::floorOf(const Request &request) const
+double Runner::floorOf(const Request &request) const
 {
     const int frame = Commands::frameLength(Commands::table[static_cast<std::size_t>(request.command)]);
     return floorMilliseconds(frame, request.expected, options_.baud) / 1000
@@ -132,23 +115,23 @@ double Plan::floorOf(const Request &request) const
 
 // --- running -----------------------------------------------------------------
 
-void Plan::begin(std::size_t check)
+void Runner::begin(std::size_t check)
 {
     current_ = check;
     now().state = CheckState::Running;
     queue_.clear();
     queuedFloor_ = 0;
-    for (Request &request : units_[check]->plan(board_)) {
+    for (Request &request : checks_[check]->plan(board_)) {
         queuedFloor_ += floorOf(request);
         queue_.push_back(std::move(request));
     }
-    if (check == Restore)
-        unansweredInARow_ = 0; // the restore is tried, with the same patience
+    if (checks_[check]->putsTheBoardBack())
+        unansweredInARow_ = 0; // putting back is tried, with the same patience
     if (queue_.empty())
         endCheck(Ending::AsPlanned);
 }
 
-void Plan::step()
+void Runner::step()
 {
     if (finished() || queue_.empty())
         return;
@@ -156,14 +139,13 @@ void Plan::step()
     queue_.pop_front();
     queuedFloor_ -= floorOf(request);
     const auto at = Clock::now();
-    if (!started_) {
-        started_ = true;
+    if (exchanges_ == 0)
         startedAt_ = at;
-    }
     if (now().exchanges == 0)
         checkStartedAt_ = at;
     const Exchange exchange = run_(Commands::table[static_cast<std::size_t>(request.command)], request.arguments);
     ++now().exchanges;
+    ++exchanges_;
     takeLateBytes(exchange.lateBefore);
     if (loseIfLost(exchange, request))
         return;
@@ -181,7 +163,9 @@ void Plan::step()
     }
     bool lengthRight = true;
     judgeLength(request, exchange, rest, lengthRight);
-    units_[current_]->take(request, Answer{exchange, lengthRight}, board_, now());
+    checks_[current_]->take(request, Answer{exchange, lengthRight}, board_, now());
+    if (exchanges_ == 1)
+        board_.answered = exchange.received > 0;
     lastEndedAt_ = Clock::now();
     previous_ = request;
     previousCheck_ = current_;
@@ -195,7 +179,7 @@ void Plan::step()
 
     if (lostAfter)
         return loseAt(QStringLiteral("port lost after %1: %2").arg(request.label, *lostAfter), &request);
-    if (current_ == Answers && !board_.answered) {
+    if (exchanges_ == 1 && !board_.answered) {
         error_ = ErrorReason::NoAnswer;
         return endCheck(Ending::Silent, QStringLiteral("no answer"));
     }
@@ -209,14 +193,14 @@ void Plan::step()
 }
 
 // Every answer has exactly its length, and nothing comes after it. A board
-// that answered nothing at all to the first frame gets one finding, the
-// answers check's own.
-void Plan::judgeLength(const Request &request, const Exchange &exchange, int rest, bool &lengthRight)
+// that answered nothing at all to the first frame gets one finding, its
+// check's own.
+void Runner::judgeLength(const Request &request, const Exchange &exchange, int rest, bool &lengthRight)
 {
     const int received = exchange.received + exchange.dropped + (request.waitForQuiet ? rest : 0);
     const int late = request.waitForQuiet ? 0 : rest;
     lengthRight = received == exchange.expected && late == 0;
-    if (received != exchange.expected && !(current_ == Answers && received == 0))
+    if (received != exchange.expected && !(exchanges_ == 1 && received == 0))
         now().findings.push_back(lengthFinding(request, received, exchange.expected));
     if (late > 0)
         now().findings.push_back(lateFinding(request, late, exchange.expected));
@@ -224,32 +208,32 @@ void Plan::judgeLength(const Request &request, const Exchange &exchange, int res
 
 // Bytes that came after the last answer, before the next frame or while the
 // line was watched: the exchange they followed was answered too long.
-void Plan::takeLateBytes(int late)
+void Runner::takeLateBytes(int late)
 {
     if (late <= 0 || !previous_)
         return;
-    Check &check = checks_[previousCheck_];
-    check.findings.push_back(lateFinding(*previous_, late, previousExpected_));
-    if (check.state == CheckState::Passed)
-        check.state = CheckState::Failed;
+    CheckResult &result = results_[previousCheck_];
+    result.findings.push_back(lateFinding(*previous_, late, previousExpected_));
+    if (result.state == CheckState::Passed)
+        result.state = CheckState::Failed;
 }
 
-bool Plan::loseIfLost(const Exchange &exchange, const Request &request)
+bool Runner::loseIfLost(const Exchange &exchange, const Request &request)
 {
     if (exchange.outcome != Outcome::Lost && exchange.outcome != Outcome::NotSent)
         return false;
     lastEndedAt_ = Clock::now();
     // A frame that went out may have changed the board before the line failed.
     if (exchange.frameWentOut && changesTheBoard(request.command))
-        units_[current_]->take(request, Answer{exchange, false}, board_, now());
+        checks_[current_]->take(request, Answer{exchange, false}, board_, now());
     const QString why = exchange.failure.isEmpty() ? QStringLiteral("the port is not open") : exchange.failure;
     loseAt(QStringLiteral("port lost during %1: %2").arg(request.label, why), &request);
     return true;
 }
 
-void Plan::lose(const QString &finding) { loseAt(finding, nullptr); }
+void Runner::lose(const QString &finding) { loseAt(finding, nullptr); }
 
-void Plan::loseAt(const QString &text, const Request *request)
+void Runner::loseAt(const QString &text, const Request *request)
 {
     if (finished())
         return;
@@ -264,7 +248,7 @@ void Plan::loseAt(const QString &text, const Request *request)
     endCheck(Ending::Lost, QStringLiteral("port lost"));
 }
 
-void Plan::stop()
+void Runner::stop()
 {
     if (finished())
         return;
@@ -272,12 +256,12 @@ void Plan::stop()
     endCheck(Ending::Stopped, QStringLiteral("interrupted"));
 }
 
-void Plan::endCheck(Ending ending, const QString &reason)
+void Runner::endCheck(Ending ending, const QString &reason)
 {
     if (ending == Ending::AsPlanned) {
         // What still came after the check's last answer is its own; after
         // the test's last answer the line is watched a while for it.
-        const bool lastCheck = current_ == Restore || (current_ == ChannelMemory && options_.keep);
+        const bool lastCheck = lastToRun(current_);
         const Commands::Rest rest = collectRest_(lastCheck ? quietAfterAnswer : std::chrono::milliseconds(0));
         if (lastCheck)
             floorDone_ += secondsOf(quietAfterAnswer);
@@ -287,59 +271,65 @@ void Plan::endCheck(Ending ending, const QString &reason)
             return loseAt(QStringLiteral("port lost after %1: %2").arg(after.label, *rest.failure), &after);
         }
     }
-    Check &check = now();
-    units_[current_]->judge(board_, check);
+    CheckResult &result = now();
+    checks_[current_]->judge(board_, result);
     if (ending == Ending::AsPlanned) {
-        check.state = check.findings.empty() ? CheckState::Passed : CheckState::Failed;
+        result.state = result.findings.empty() ? CheckState::Passed : CheckState::Failed;
     } else {
-        check.state = ending == Ending::Stopped ? CheckState::Interrupted : CheckState::Error;
-        check.reason = reason;
+        result.state = ending == Ending::Stopped ? CheckState::Interrupted : CheckState::Error;
+        result.reason = reason;
     }
-    check.seconds = check.exchanges > 0 ? std::chrono::duration<double>(lastEndedAt_ - checkStartedAt_).count() : 0;
+    result.seconds = result.exchanges > 0 ? std::chrono::duration<double>(lastEndedAt_ - checkStartedAt_).count() : 0;
     queue_.clear();
     queuedFloor_ = 0;
     if (whenCheckEnded)
-        whenCheckEnded(check);
+        whenCheckEnded(result);
     endTest(ending);
 }
 
-// Where the test goes after a check has ended.
-void Plan::endTest(Ending ending)
+// Where the test goes after a check has ended: on to the next as planned;
+// after an early end, past the checks not begun, which are not run. The board
+// is put back whenever it can be.
+void Runner::endTest(Ending ending)
 {
-    const std::size_t ended = current_;
-    if (ending == Ending::AsPlanned && ended + 1 < Restore)
-        return begin(ended + 1);
-    current_ = checks_.size();
-    if (ended == Restore)
-        return;
-    // The checks not begun are not run; the board is put back whenever it can be.
-    for (std::size_t i = ended + 1; i < Restore; ++i)
-        checks_[i].state = CheckState::NotRun;
-    if (options_.keep)
-        return;
-    Check &restore = checks_[Restore];
-    if (!board_.changed()) {
-        restore.state = CheckState::NotRun;
-        restore.summary = QStringLiteral("nothing to put back");
-    } else if (ending == Ending::Lost) {
-        units_[Restore]->judge(board_, restore);
-        restore.state = CheckState::Error;
-        restore.reason = QStringLiteral("port lost");
-        if (whenCheckEnded)
-            whenCheckEnded(restore);
-    } else {
-        begin(Restore);
+    for (std::size_t next = current_ + 1; next < results_.size(); ++next) {
+        CheckResult &result = results_[next];
+        if (result.state != CheckState::Waiting)
+            continue;
+        if (!checks_[next]->putsTheBoardBack()) {
+            if (ending == Ending::AsPlanned)
+                return begin(next);
+            result.state = CheckState::NotRun;
+        } else if (!board_.changed()) {
+            result.state = CheckState::NotRun;
+            result.summary = QStringLiteral("nothing to put back");
+        } else if (ending == Ending::Lost) {
+            checks_[next]->judge(board_, result);
+            result.state = CheckState::Error;
+            result.reason = QStringLiteral("port lost");
+            if (whenCheckEnded)
+                whenCheckEnded(result);
+        } else {
+            return begin(next);
+        }
     }
+    current_ = results_.size();
+}
+
+bool Runner::lastToRun(std::size_t check) const
+{
+    return std::none_of(results_.begin() + static_cast<std::ptrdiff_t>(check) + 1, results_.end(),
+                        [](const CheckResult &result) { return result.state == CheckState::Waiting; });
 }
 
 // Only an answer that was still coming when the pause after its frame was
 // over shows when it ended; one that came during the pause is read whole at
 // the pause's end, which says nothing of the board.
-void Plan::noteAnswerDelay(const Exchange &exchange)
+void Runner::noteAnswerDelay(const Exchange &exchange)
 {
     if (exchange.received < exchange.expected || !exchange.answerWaitedFor)
         return;
-    const double byteMs = 11 * 1000.0 / options_.baud;
+    const double byteMs = byteMilliseconds(options_.baud);
     const double ms = std::chrono::duration<double, std::milli>(exchange.answeredAt - exchange.sendingAt).count()
         - (exchange.sent + exchange.received) * byteMs;
     answerDelaysMs_.push_back(std::max(0.0, ms));
@@ -347,7 +337,7 @@ void Plan::noteAnswerDelay(const Exchange &exchange)
 
 // --- where it stands -------------------------------------------------------------
 
-Verdict Plan::verdict() const
+Verdict Runner::verdict() const
 {
     if (!finished())
         return Verdict::Running;
@@ -355,34 +345,28 @@ Verdict Plan::verdict() const
         return Verdict::Error;
     if (stopped_)
         return Verdict::Interrupted;
-    const bool failed = std::any_of(checks_.begin(), checks_.end(),
-                                    [](const Check &check) { return check.state == CheckState::Failed; });
+    const bool failed = std::any_of(results_.begin(), results_.end(),
+                                    [](const CheckResult &check) { return check.state == CheckState::Failed; });
     return failed ? Verdict::Failed : Verdict::Passed;
 }
 
-int Plan::checksPassed() const
+double Runner::seconds() const
 {
-    return static_cast<int>(std::count_if(checks_.begin(), checks_.end(),
-                                          [](const Check &check) { return check.state == CheckState::Passed; }));
+    return exchanges_ > 0 ? std::chrono::duration<double>(lastEndedAt_ - startedAt_).count() : 0;
 }
 
-double Plan::seconds() const
-{
-    return started_ ? std::chrono::duration<double>(lastEndedAt_ - startedAt_).count() : 0;
-}
-
-double Plan::fractionDone() const
+double Runner::fractionDone() const
 {
     if (finished())
         return 1;
     double left = queuedFloor_ + secondsOf(quietAfterAnswer);
-    for (std::size_t check = current_ + 1; check < checks_.size(); ++check)
-        if (checks_[check].state == CheckState::Waiting)
+    for (std::size_t check = current_ + 1; check < results_.size(); ++check)
+        if (results_[check].state == CheckState::Waiting)
             left += plannedFloor_[check];
     return floorDone_ / (floorDone_ + left);
 }
 
-double Plan::secondsLeft() const
+double Runner::secondsLeft() const
 {
     const double done = fractionDone();
     if (done >= 1)
@@ -396,40 +380,6 @@ double Plan::secondsLeft() const
     // The floor still to come, at the pace the exchanges so far have kept.
     const double floorLeft = floorDone_ / done - floorDone_;
     return floorLeft * seconds() / floorDone_;
-}
-
-QString Plan::checkLine(const Check &check) const
-{
-    switch (check.state) {
-    case CheckState::Passed:
-        return QStringLiteral("PASS %1 (%2)").arg(check.name, check.summary);
-    case CheckState::Failed:
-        return QStringLiteral("FAIL %1: %2").arg(check.name, check.summary);
-    case CheckState::Error:
-        return QStringLiteral("ERROR %1: %2").arg(check.name, check.reason);
-    case CheckState::Interrupted:
-        return check.summary.isEmpty() ? QStringLiteral("INTERRUPTED %1").arg(check.name)
-                                       : QStringLiteral("INTERRUPTED %1 (%2)").arg(check.name, check.summary);
-    default:
-        return QStringLiteral("%1 %2").arg(stateName(check.state).toUpper(), check.name);
-    }
-}
-
-QString Plan::verdictLine() const
-{
-    const auto inPlan = static_cast<int>(checks_.size()) - (options_.keep ? 1 : 0);
-    const QString time = QStringLiteral("in %1 s (floor %2 s)").arg(seconds(), 0, 'f', 1).arg(floorDone_, 0, 'f', 1);
-    const Verdict v = verdict();
-    if (v == Verdict::Passed)
-        return QStringLiteral("board test: passed, %1 of %1 checks %2").arg(inPlan).arg(time);
-    QString word = verdictName(v);
-    if (v == Verdict::Error)
-        for (const Check &check : checks_)
-            if (check.state == CheckState::Error) {
-                word += QStringLiteral(" (%1)").arg(check.reason);
-                break;
-            }
-    return QStringLiteral("board test: %1, %2 of %3 checks passed %4").arg(word).arg(checksPassed()).arg(inPlan).arg(time);
 }
 
 } // namespace BoardTest

@@ -1,6 +1,6 @@
 #include "boardview/answer_delay_histogram.h"
 
-#include "report/reports.h"
+#include "report/json_report.h"
 
 #include <QPainter>
 

@@ -1,16 +1,21 @@
 #include "boardview/board_test_window.h"
 
-#include "boardview/earlier_runs.h"
 #include "boardview/answer_delay_histogram.h"
 #include "boardview/channel_map_model.h"
 #include "boardview/channel_map_view.h"
+#include "boardview/earlier_runs.h"
 #include "boardview/findings_list.h"
 #include "boardview/report_folder.h"
-#include "widgets/steady_room.h"
 #include "boardview/verdict_banner.h"
 #include "base/output_paths.h"
-#include "report/run_identity.h"
 #include "base/whole_file.h"
+#include "boardtest/checks/check_list.h"
+#include "protocol/channel_answer.h"
+#include "report/report_files.h"
+#include "report/run_identity.h"
+#include "run/threaded_run.h"
+#include "serial/line_settings.h"
+#include "widgets/steady_room.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -26,7 +31,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,7 +38,7 @@
 
 namespace {
 
-QString checkText(const BoardTest::Check &check)
+QString checkText(const BoardTest::CheckResult &check)
 {
     const QString state = BoardTest::stateName(check.state);
     if (!check.findings.empty())
@@ -51,6 +55,11 @@ QString timeLeftText(double seconds)
                        : QStringLiteral("%1 s left").arg(whole);
 }
 
+bool ended(BoardTest::CheckState state)
+{
+    return state != BoardTest::CheckState::Waiting && state != BoardTest::CheckState::Running;
+}
+
 } // namespace
 
 BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
@@ -62,16 +71,16 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     setWindowTitle(QStringLiteral("Board test"));
     setAttribute(Qt::WA_WindowPropagation);
 
-    checks_ = new QListWidget(this);
-    checks_->setObjectName(QStringLiteral("BoardTestChecks"));
-    checks_->setAccessibleName(QStringLiteral("Checks"));
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("BoardTestChecks"));
+    list_->setAccessibleName(QStringLiteral("Checks"));
     // A long finding wraps rather than hiding past the right edge.
-    checks_->setWordWrap(true);
-    checks_->setTextElideMode(Qt::ElideNone);
-    checks_->setResizeMode(QListView::Adjust);
-    checks_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setWordWrap(true);
+    list_->setTextElideMode(Qt::ElideNone);
+    list_->setResizeMode(QListView::Adjust);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // As tall as its lines: the room below is the findings' and the map's.
-    checks_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    list_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("BoardTestProgress"));
     progress_->setAccessibleName(QStringLiteral("Progress"));
@@ -130,7 +139,7 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     auto *layout = new QVBoxLayout;
     layout->addLayout(identity);
     layout->addWidget(earlier_);
-    layout->addWidget(new SteadyRoom(checks_, this));
+    layout->addWidget(new SteadyRoom(list_, this));
     layout->addWidget(progress_);
     layout->addLayout(options);
     layout->addLayout(buttons);
@@ -162,16 +171,27 @@ BoardTestWindow::BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner)
     connect(stop_, &QPushButton::clicked, this, &BoardTestWindow::stop);
     connect(save_, &QPushButton::clicked, this, &BoardTestWindow::saveReport);
 
-    for (const QString &name : BoardTest::checkNames())
-        checks_->addItem(checkText(BoardTest::Check(name)));
+    for (const QString &name : BoardTest::checkNames()) {
+        checks_.emplace_back(name);
+        list_->addItem(checkText(checks_.back()));
+    }
     resize(sizeHint().expandedTo(QSize(480, 320)).boundedTo(screen()->availableGeometry().size()));
 }
 
 BoardTestWindow::~BoardTestWindow() = default;
 
+bool BoardTestWindow::running() const { return run_ && run_->running(); }
+
+void BoardTestWindow::enableInputs(bool enabled)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_, serial_, operator_, folder_})
+        w->setEnabled(enabled);
+    stop_->setEnabled(!enabled);
+}
+
 void BoardTestWindow::start()
 {
-    if (running_)
+    if (running())
         return;
     if (!lent_.portOpen()) {
         verdict_->setText(QStringLiteral("Press open first"));
@@ -183,155 +203,113 @@ void BoardTestWindow::start()
         verdict_->setText(serial.refusal.value_or(operatorName.refusal.value_or(QString())));
         return;
     }
-    facts_ = lent_.facts();
-    facts_.started = QDateTime::currentDateTime();
-    facts_.serial = serial.text;
-    facts_.operatorName = operatorName.text;
-    // A run that cannot keep its files in the folder does not begin.
-    if (const auto failure = folder_->prepare(facts_)) {
-        verdict_->setText(*failure + QStringLiteral("; nothing was sent"));
-        return;
-    }
-    lent_.copyRecordsTo(folder_->records());
-    plan_ = std::make_unique<BoardTest::Plan>(
-        BoardTest::Options{quick_->isChecked(), keep_->isChecked(), facts_.baud},
-        [this](const Commands::Command &command, const Commands::Arguments &arguments) {
-            return runWatched(command, arguments);
-        },
-        lent_.collectRest);
-    plan_->whenCheckEnded = [this](const BoardTest::Check &check) {
-        memoryJudged_ = memoryJudged_ || &check == &plan_->channelMemory();
-    };
-    running_ = true;
-    nextProgressAt_ = {};
-    checksShown_.clear();
-    mapEvents_.clear();
-    memoryJudged_ = false;
-    map_->model().begin(plan_->channelsTested());
+    RunRequest request = lent_.request;
+    request.quick = quick_->isChecked();
+    request.keep = keep_->isChecked();
+    request.serial = serial.text;
+    request.operatorName = operatorName.text;
+    request.reportDir = folder_->folder();
+    // The run goes on without a history that cannot take it, and says so.
+    request.historyRequired = false;
+
+    const BoardTest::Options options{request.quick, request.keep, baudOfSpeed(request.speed)};
+    checks_.clear();
+    for (const QString &name : BoardTest::checkNames())
+        checks_.emplace_back(name);
+    checks_.front().state = BoardTest::CheckState::Running; // where every run begins
+    record_.reset();
+    map_->model().begin(BoardTest::channelsTested(options));
     findings_->startOver();
-    lent_.holdControls([this] { showWhereItStands(); });
-    for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_, serial_, operator_, folder_})
-        w->setEnabled(false);
-    stop_->setEnabled(true);
+    enableInputs(false);
     verdict_->setText(QStringLiteral("board test: running"));
-    showWhereItStands();
-    QTimer::singleShot(0, this, &BoardTestWindow::runNextSteps);
+    showChecks();
+    showProgress(0, BoardTest::plannedSeconds(options), {}, true);
+    run_.reset();
+    run_ = std::make_unique<ThreadedRun>(
+        request, lent_.lendPort(), lent_.records, [this](const RunProgress &progress) { takeProgress(progress); },
+        [this](const std::optional<BoardRunResult> &result, const QString &notStarted) { finish(result, notStarted); });
 }
 
 void BoardTestWindow::stop()
 {
-    if (!running_)
-        return;
-    // A second Stop, during the restore, gives the restore up.
-    plan_->stop();
-    showChecks();
+    if (running())
+        run_->stop();
 }
 
 void BoardTestWindow::stopAndPutBack()
 {
-    if (running_ && !plan_->restoring())
-        stop();
+    if (running())
+        run_->stopAndPutBack();
 }
 
-// Two exchanges follow each other directly, unless the first took a tenth of
-// a second, then the event loop takes its turn: Stop, a closed window,
-// everything the operator does is taken there, and a turn after every
-// exchange costs about as much as the exchange itself.
-void BoardTestWindow::runNextSteps()
-{
-    const auto turnAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-    for (int steps = 0; steps < 2 && (steps == 0 || std::chrono::steady_clock::now() < turnAt); ++steps) {
-        if (!running_)
-            return;
-        if (plan_->finished())
-            return finish();
-        plan_->step();
-    }
-    QTimer::singleShot(0, this, &BoardTestWindow::runNextSteps);
-}
-
-void BoardTestWindow::finish()
-{
-    running_ = false;
-    lent_.releaseControls();
-    for (QWidget *w : std::initializer_list<QWidget *>{start_, quick_, keep_, save_, serial_, operator_, folder_})
-        w->setEnabled(true);
-    stop_->setEnabled(false);
-    showWhereItStands();
-    verdict_->setText(plan_->verdictLine());
-    earlier_->record(*plan_, facts_);
-    lent_.copyRecordsTo(nullptr);
-    if (const QStringList failures = folder_->finish(*plan_, facts_); !failures.isEmpty())
-        dialogs_.warn(failures.join(u'\n'));
-    banner_->showVerdict(plan_->verdict(), facts_.serial, facts_.started, plan_->seconds());
-    emit runEnded();
-}
-
-// Between two exchanges only what changed is drawn: the checks' lines and
-// the findings when a check's state or findings did, the map's cells that
-// the last frames wrote or read.
-void BoardTestWindow::showWhereItStands()
-{
-    showOnMap();
-    const auto &checks = plan_->checks();
-    bool changed = checksShown_.size() != checks.size();
-    checksShown_.resize(checks.size());
-    for (std::size_t i = 0; i < checks.size(); ++i) {
-        const CheckShown now{checks[i].state, checks[i].findings.size()};
-        changed = changed || !(checksShown_[i] == now);
-        checksShown_[i] = now;
-    }
-    if (changed) {
-        showChecks();
-        findings_->showChecks(checks);
-        nextProgressAt_ = {}; // the banner names the check under way at once
-    }
-    showProgress();
-}
-
-Commands::Exchange BoardTestWindow::runWatched(const Commands::Command &command, const Commands::Arguments &arguments)
-{
-    Commands::Exchange exchange = lent_.run(command, arguments);
-    const auto &memory = plan_->channelMemory();
-    if (memory.state != BoardTest::CheckState::Running || !exchange.frameWentOut)
-        return exchange;
-    if (exchange.command == &Commands::table[Commands::Data] && arguments.size() >= 2) {
-        mapEvents_.push_back({.channel = arguments[0].number, .value = arguments[1].number, .values = {}});
-    } else if (exchange.command == &Commands::table[Commands::ReadData]) {
-        // The channels' values after the start code, as many as came.
-        const int channels = std::clamp<int>(std::min(exchange.received, exchange.expected) - 1, 0,
-                                             static_cast<int>(exchange.reply.size()) - 1);
-        mapEvents_.push_back({.channel = 0, .value = 0,
-                              .values = {exchange.reply.begin() + 1, exchange.reply.begin() + 1 + channels}});
-    }
-    return exchange;
-}
-
-void BoardTestWindow::showOnMap()
+// What changed since the run last told: the exchanges' effect on the map and
+// the main window, the checks' lines and the findings when a check's state
+// or findings did, the progress once a second.
+void BoardTestWindow::takeProgress(const RunProgress &progress)
 {
     ChannelMapModel &model = map_->model();
-    for (const MapEvent &event : mapEvents_) {
-        if (event.channel > 0)
-            model.takeWrite(event.channel, event.value);
-        else
-            model.takeRead(event.values);
+    const auto &readData = Commands::table[Commands::ReadData];
+    const auto &data = Commands::table[Commands::Data];
+    for (const RunProgress::Seen &seen : progress.exchanges) {
+        lent_.exchanged(seen.exchange);
+        if (!seen.mapped || !seen.exchange.frameWentOut)
+            continue;
+        if (seen.exchange.command == &data && seen.exchange.arguments.size() >= 2)
+            model.takeWrite(seen.exchange.arguments[0].number, seen.exchange.arguments[1].number);
+        else if (seen.exchange.command == &readData)
+            model.takeRead(ChannelAnswer::of(seen.exchange)->values());
     }
-    mapEvents_.clear();
-    if (!memoryJudged_)
+    bool changed = checks_.size() != progress.checks.size();
+    for (std::size_t i = 0; i < progress.checks.size(); ++i) {
+        const BoardTest::CheckResult &now = progress.checks[i];
+        const bool was = i < checks_.size() && ended(checks_[i].state);
+        if (now.mapsChannels && ended(now.state) && !was)
+            model.takeFindings(now.findings, now.judged());
+        changed = changed || checks_[i].state != now.state || checks_[i].findings.size() != now.findings.size();
+    }
+    checks_ = progress.checks;
+    if (changed) {
+        showChecks();
+        findings_->showChecks(checks_);
+    }
+    showProgress(progress.fractionDone, progress.secondsLeft, progress.answerDelaysMs, changed);
+}
+
+void BoardTestWindow::finish(const std::optional<BoardRunResult> &result, const QString &notStarted)
+{
+    lent_.takePortBack();
+    enableInputs(true);
+    if (!result) {
+        // A run that cannot keep its files in the folder does not begin.
+        verdict_->setText(notStarted + QStringLiteral("; nothing was sent"));
+        emit runEnded();
         return;
-    memoryJudged_ = false;
-    const BoardTest::Check &memory = plan_->channelMemory();
-    model.takeFindings(memory.findings, memory.state == BoardTest::CheckState::Passed
-                                            || memory.state == BoardTest::CheckState::Failed);
+    }
+    record_ = result->record;
+    const BoardTest::RunRecord &record = *record_;
+    if (const BoardTest::CheckResult *mapped = record.channelMapCheck();
+        mapped && !std::any_of(checks_.begin(), checks_.end(), [](const BoardTest::CheckResult &c) {
+            return c.mapsChannels && ended(c.state);
+        }))
+        map_->model().takeFindings(mapped->findings, mapped->judged());
+    checks_ = record.checks;
+    showChecks();
+    findings_->showChecks(checks_);
+    showProgress(1, 0, record.answerDelaysMs, true);
+    verdict_->setText(BoardTest::verdictLine(record));
+    earlier_->showRecorded(record.identity.serial, result->history);
+    if (!result->fileFailures.isEmpty())
+        dialogs_.warn(result->fileFailures.join(u'\n'));
+    banner_->showVerdict(record.verdict, record.identity.serial, record.identity.started, record.seconds);
+    emit runEnded();
 }
 
 void BoardTestWindow::showChecks()
 {
-    const auto &checks = plan_->checks();
     bool changed = false;
-    for (std::size_t i = 0; i < checks.size(); ++i) {
-        const QString text = checkText(checks[i]);
-        QListWidgetItem *item = checks_->item(static_cast<int>(i));
+    for (std::size_t i = 0; i < checks_.size(); ++i) {
+        const QString text = checkText(checks_[i]);
+        QListWidgetItem *item = list_->item(static_cast<int>(i));
         if (item->text() != text) {
             item->setText(text);
             changed = true;
@@ -339,44 +317,43 @@ void BoardTestWindow::showChecks()
     }
     // The list would lay its lines out again later, between two frames.
     if (changed)
-        checks_->doItemsLayout();
+        list_->doItemsLayout();
 }
 
-// The bar, the time left, the banner and the answer delays are drawn anew
-// once a second at most, so that they can be read, and as a check ends.
-void BoardTestWindow::showProgress()
+void BoardTestWindow::showProgress(double fractionDone, double secondsLeft, const std::vector<double> &delays,
+                                   bool now)
 {
-    const auto now = std::chrono::steady_clock::now();
-    if (!plan_->finished() && now < nextProgressAt_)
+    const auto at = std::chrono::steady_clock::now();
+    const bool done = fractionDone >= 1;
+    if (!done && !now && at < nextProgressAt_)
         return;
-    nextProgressAt_ = now + std::chrono::seconds(1);
+    nextProgressAt_ = at + std::chrono::seconds(1);
     // A progress bar draws itself at once on a new value; here it is drawn
     // with the rest of the window.
-    if (const int percent = static_cast<int>(std::floor(plan_->fractionDone() * 100)); percent != progress_->value()) {
+    if (const int percent = static_cast<int>(std::floor(fractionDone * 100)); percent != progress_->value()) {
         progress_->setUpdatesEnabled(false);
         progress_->setValue(percent);
         progress_->setUpdatesEnabled(true);
     }
-    delays_->take(plan_->answerDelaysMs());
-    if (plan_->finished()) {
+    delays_->take(delays);
+    if (done) {
         progress_->setFormat(QStringLiteral("%p%"));
         return;
     }
-    const QString timeLeft = timeLeftText(plan_->secondsLeft());
+    const QString timeLeft = timeLeftText(secondsLeft);
     progress_->setFormat(QStringLiteral("%p%, ") + timeLeft);
-    const auto &checks = plan_->checks();
-    const auto underWay = std::find_if(checks.begin(), checks.end(), [](const BoardTest::Check &check) {
+    const auto underWay = std::find_if(checks_.begin(), checks_.end(), [](const BoardTest::CheckResult &check) {
         return check.state == BoardTest::CheckState::Running;
     });
-    if (underWay != checks.end())
+    if (underWay != checks_.end())
         banner_->showRunning(underWay->name, timeLeft);
 }
 
 void BoardTestWindow::saveReport()
 {
-    if (!plan_ || running_)
+    if (!record_ || running())
         return;
-    const QString stamp = facts_.started.toString(QStringLiteral("yyyyMMdd-HHmm"));
+    const QString stamp = record_->identity.started.toString(QStringLiteral("yyyyMMdd-HHmm"));
     const auto file = dialogs_.askFileToSave(QStringLiteral("Save report"),
                                              QDir::home().filePath(QStringLiteral("q417-test-%1.json").arg(stamp)),
                                              QStringLiteral("JSON report (*.json);;JUnit XML (*.xml);;"
@@ -386,12 +363,12 @@ void BoardTestWindow::saveReport()
     // A folder that cannot take the file is said before the report is made.
     auto failure = whyUnwritable(*file, FileWriting::Replaced);
     if (!failure)
-        failure = writeWholeFile(*file, BoardTest::reportForFile(*file, *plan_, facts_));
+        failure = writeWholeFile(*file, reportForFile(*file, *record_));
     if (failure)
         dialogs_.warn(QStringLiteral("Cannot save the report to %1: %2").arg(*file, *failure));
 }
 
-// Closing the window stops a running test; a restore under way goes on.
+// Closing the window stops a running test; putting the board back goes on.
 void BoardTestWindow::closeEvent(QCloseEvent *event)
 {
     stopAndPutBack();
@@ -401,7 +378,7 @@ void BoardTestWindow::closeEvent(QCloseEvent *event)
 void BoardTestWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (!running_)
+        if (!running())
             close();
         return;
     }

@@ -1,19 +1,20 @@
 #pragma once
-// The Board test window: the five checks and their state, the progress with
-// the time left, Start and Stop, and the report saved to a file; the verdict
-// in large letters, the channel map, every finding and the board's answer
-// delays. It runs the plan one exchange at a time from the event loop, so
-// that it repaints and takes Stop between exchanges.
+// The Board test window: the checks and their state, the progress with the
+// time left, Start and Stop, and the report saved to a file; the verdict in
+// large letters, the channel map, every finding and the board's answer
+// delays. The test runs as q417-cmd runs it, on a thread of its own with the
+// main window's port lent to it; this window only shows what the run tells.
 
+#include "boardtest/run_record.h"
+#include "run/board_run.h"
 #include "widgets/dialogs.h"
-#include "boardtest/runner.h"
-#include "report/reports.h"
 
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class EarlierRuns;
@@ -21,7 +22,9 @@ class AnswerDelayHistogram;
 class ChannelMapView;
 class FindingsList;
 class ReportFolder;
+class ThreadedRun;
 class VerdictBanner;
+struct RunProgress;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -32,37 +35,41 @@ class QPushButton;
 class BoardTestWindow final : public QWidget {
     Q_OBJECT
 public:
-    // What the main window lends a test: its port's state, its exchanges
-    // (logged in its traffic log), and its controls, held back while a test
-    // runs. Meanwhile the function given to holdControls runs in each
-    // exchange's pause: the test shows its progress while the board answers.
+    // What the main window lends a test: its port, with its controls held
+    // back while the test has it, and where the test's records and
+    // exchanges go besides the run's own files.
     struct Lent {
         std::function<bool()> portOpen;
-        BoardTest::RunExchange run;
-        BoardTest::CollectRest collectRest;
-        std::function<void(std::function<void()> inEachPause)> holdControls;
-        std::function<void()> releaseControls;
-        // Every record the log gains goes to this sink too (nowhere: nullptr).
-        std::function<void(TrafficSink *)> copyRecordsTo;
-        std::function<BoardTest::RunFacts()> facts;
+        // The port for the run, its controls held back; given back after it.
+        std::function<PortObject &()> lendPort;
+        std::function<void()> takePortBack;
+        // Takes the run's records on the run's thread, for the traffic log.
+        TrafficSink *records = nullptr;
+        // Each exchange of the run, on the window's thread, after it was made.
+        std::function<void(const Commands::Exchange &)> exchanged;
+        // The run's tool, port and speed; the window adds the rest.
+        RunRequest request;
     };
 
     BoardTestWindow(Lent lent, Dialogs &dialogs, QWidget *owner);
     ~BoardTestWindow() override;
 
-    bool running() const { return running_; }
-    const BoardTest::Plan *plan() const { return plan_.get(); }
+    bool running() const;
+    // The checks as the run last told them; the last run's record, once it
+    // has ended.
+    const std::vector<BoardTest::CheckResult> &checks() const { return checks_; }
+    const std::optional<BoardTest::RunRecord> &record() const { return record_; }
 
     void start();
-    // Stop: the board is put back; during the restore, the restore is given up.
+    // Stop: the board is put back; while it is, the putting back is given up.
     void stop();
-    // Stops the checks, but lets a restore under way finish.
+    // Stops the checks, but lets the putting back, under way or to come, finish.
     void stopAndPutBack();
     void saveReport();
 
 signals:
-    // A run has ended, after its restore when it had one; the main window's
-    // controls are back.
+    // A run has ended, after the board was put back when it was; the main
+    // window's controls are back.
     void runEnded();
 
 protected:
@@ -70,34 +77,19 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void runNextSteps();
-    void finish();
-    // What changed since the last exchange, drawn while the board answers
-    // the next; at most once a second, what moves on with the clock.
-    void showWhereItStands();
+    void takeProgress(const RunProgress &progress);
+    void finish(const std::optional<BoardRunResult> &result, const QString &notStarted);
+    void enableInputs(bool enabled);
     void showChecks();
-    void showProgress();
-    // The channel memory check's frames, as they go out, for the map.
-    Commands::Exchange runWatched(const Commands::Command &command, const Commands::Arguments &arguments);
-    void showOnMap();
-
-    struct CheckShown {
-        BoardTest::CheckState state;
-        std::size_t findings;
-        bool operator==(const CheckShown &) const = default;
-    };
-    // A channel written with a value, or a read-data answer's values.
-    struct MapEvent {
-        int channel = 0;
-        int value = 0;
-        std::vector<ByteValue> values;
-    };
+    // The bar, the time left, the banner and the answer delays, drawn anew
+    // once a second at most, so that they can be read, and as a check ends.
+    void showProgress(double fractionDone, double secondsLeft, const std::vector<double> &delays, bool now);
 
     Lent lent_;
     Dialogs &dialogs_;
-    std::unique_ptr<BoardTest::Plan> plan_;
-    BoardTest::RunFacts facts_;
-    bool running_ = false;
+    std::unique_ptr<ThreadedRun> run_;
+    std::vector<BoardTest::CheckResult> checks_;
+    std::optional<BoardTest::RunRecord> record_;
     std::chrono::steady_clock::time_point nextProgressAt_;
 
     // What the test found, each part a class of its own.
@@ -105,11 +97,8 @@ private:
     ChannelMapView *map_ = nullptr;
     FindingsList *findings_ = nullptr;
     AnswerDelayHistogram *delays_ = nullptr;
-    std::vector<CheckShown> checksShown_;
-    std::vector<MapEvent> mapEvents_;
-    bool memoryJudged_ = false; // the map takes the check's findings in the next pause
 
-    QListWidget *checks_ = nullptr;
+    QListWidget *list_ = nullptr;
     QProgressBar *progress_ = nullptr;
     QLineEdit *serial_ = nullptr;
     QLineEdit *operator_ = nullptr;

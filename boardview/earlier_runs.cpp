@@ -1,9 +1,9 @@
 #include "boardview/earlier_runs.h"
 
-#include "history/history.h"
 
 #include <QLabel>
 #include <QListWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,30 +41,44 @@ EarlierRuns::EarlierRuns(QWidget *parent) : QWidget(parent)
     heading_->setText(QStringLiteral("Earlier runs: enter a serial number"));
 }
 
-EarlierRuns::~EarlierRuns() = default;
-
-History *EarlierRuns::history()
+EarlierRuns::~EarlierRuns()
 {
-    if (history_ || !unavailable_.isEmpty())
-        return history_.get();
-    const auto target = historyTarget(qEnvironmentVariable("Q417_HISTORY"));
-    if (const auto *refusal = std::get_if<HistoryRefusal>(&target)) {
-        unavailable_ = QStringLiteral("Q417_HISTORY: ") + refusal->message;
-        return nullptr;
-    }
-    auto opened = std::make_unique<History>();
-    if (const auto failure = opened->open(std::get<HistoryTarget>(target))) {
-        unavailable_ = QStringLiteral("%1: %2").arg(std::get<HistoryTarget>(target).describe(), *failure);
-        return nullptr;
-    }
-    history_ = std::move(opened);
-    return history_.get();
+    for (const auto &thread : threads_)
+        thread->wait();
 }
 
-void EarlierRuns::open()
+void EarlierRuns::open() { lookUp({}); }
+
+void EarlierRuns::lookUp(const QString &serial)
 {
-    if (!history())
-        sayUnavailable();
+    const int look = ++looks_;
+    // Threads whose looks have ended go; one under way is left to end.
+    std::erase_if(threads_, [](const std::unique_ptr<QThread> &thread) { return thread->isFinished(); });
+    threads_.emplace_back(QThread::create([this, look, serial] {
+        Look found;
+        const auto target = chosenHistory({});
+        if (const auto *refusal = std::get_if<HistoryRefusal>(&target)) {
+            found.unavailable = refusal->message;
+        } else {
+            History history;
+            const HistoryTarget &at = std::get<HistoryTarget>(target);
+            if (const auto failure = history.open(at)) {
+                found.unavailable = QStringLiteral("%1: %2").arg(at.describe(), *failure);
+            } else if (!serial.isEmpty()) {
+                found.runs = history.runs(RunFilter{.serial = serial, .limit = 5});
+                if (!history.lastError().isEmpty())
+                    found.unreadable = history.lastError();
+            }
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, look, serial, found] {
+                if (look == looks_)
+                    show(serial, found);
+            },
+            Qt::QueuedConnection);
+    }));
+    threads_.back()->start();
 }
 
 void EarlierRuns::sayUnavailable()
@@ -82,31 +96,43 @@ void EarlierRuns::showSerial(const QString &serial)
         heading_->setText(QStringLiteral("Earlier runs: enter a serial number"));
         return;
     }
-    History *kept = history();
-    if (!kept)
+    lookUp(shown_);
+}
+
+void EarlierRuns::show(const QString &serial, const Look &look)
+{
+    unavailable_ = look.unavailable.value_or(QString());
+    if (look.unavailable)
         return sayUnavailable();
-    const std::vector<RunLine> runs = kept->runs(RunFilter{.serial = shown_, .limit = 5});
-    if (!kept->lastError().isEmpty()) {
-        heading_->setText(QStringLiteral("The run history cannot be read: ") + kept->lastError());
+    if (serial != shown_)
+        return;
+    if (serial.isEmpty()) {
+        heading_->setText(QStringLiteral("Earlier runs: enter a serial number"));
         return;
     }
-    heading_->setText(runs.empty() ? QStringLiteral("No earlier runs of %1").arg(shown_)
-                                   : QStringLiteral("Earlier runs of %1:").arg(shown_));
-    for (const RunLine &run : runs)
+    if (look.unreadable) {
+        heading_->setText(QStringLiteral("The run history cannot be read: ") + *look.unreadable);
+        return;
+    }
+    runs_->clear();
+    heading_->setText(look.runs.empty() ? QStringLiteral("No earlier runs of %1").arg(serial)
+                                        : QStringLiteral("Earlier runs of %1:").arg(serial));
+    for (const RunLine &run : look.runs)
         runs_->addItem(runText(run));
 }
 
-void EarlierRuns::record(const BoardTest::Plan &plan, const BoardTest::RunFacts &facts)
+void EarlierRuns::showRecorded(const QString &serial, const HistoryOutcome &outcome)
 {
-    History *kept = history();
-    if (!kept) {
+    if (outcome.cannotOpen) {
+        unavailable_ = outcome.where.isEmpty() ? *outcome.cannotOpen
+                                               : QStringLiteral("%1: %2").arg(outcome.where, *outcome.cannotOpen);
         heading_->setText(QStringLiteral("This run was not recorded: the run history cannot be opened: ")
                           + unavailable_);
         return;
     }
-    if (const auto failure = kept->record(plan, facts)) {
-        heading_->setText(QStringLiteral("This run was not recorded in the run history: ") + *failure);
+    if (outcome.cannotRecord) {
+        heading_->setText(QStringLiteral("This run was not recorded in the run history: ") + *outcome.cannotRecord);
         return;
     }
-    showSerial(facts.serial);
+    showSerial(serial);
 }

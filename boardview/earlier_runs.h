@@ -1,42 +1,57 @@
 #pragma once
 // Below the Board test window's serial number: that board's last five runs
-// from the run history (when, verdict, first finding), and the window's own
-// runs recorded there. A history that cannot be opened or written is said
-// here in plain words; the test goes on regardless.
+// from the run history (when, verdict, first finding), and whether the
+// window's own runs were recorded there. A history that cannot be opened or
+// written is said here in plain words; the test goes on regardless. The
+// history is opened and read off the window's thread, each time afresh, so
+// that a slow or silent server never holds the window up and one that comes
+// back is used again.
 
-#include "report/reports.h"
+#include "history/history.h"
+#include "run/board_run.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
-class History;
 class QLabel;
 class QListWidget;
+class QThread;
 
 class EarlierRuns final : public QWidget {
-    Q_OBJECT
 public:
     explicit EarlierRuns(QWidget *parent);
+    // Waits for a look under way.
     ~EarlierRuns() override;
 
-    // Opens the run history now, with the window, so that a run's end is
-    // recorded at once, and a history that cannot be opened is said before
-    // the first run.
+    // Looks at the run history now, with the window, so that one that
+    // cannot be opened is said before the first run.
     void open();
-    // The runs of this serial, newest first; nothing for an empty one.
+    // The runs of this serial, newest first, once the history has answered;
+    // nothing for an empty one.
     void showSerial(const QString &serial);
-    // Records a run the window made, then shows its serial's runs again.
-    void record(const BoardTest::Plan &plan, const BoardTest::RunFacts &facts);
+    // A run the window made has ended: what became of it in the history,
+    // then its serial's runs again once it is recorded.
+    void showRecorded(const QString &serial, const HistoryOutcome &outcome);
 
 private:
-    // The history of Q417_HISTORY, or else the default file; opened once.
-    History *history();
+    // What one look at the history found.
+    struct Look {
+        std::optional<QString> unavailable; // it cannot be opened: where, and why
+        std::optional<QString> unreadable;  // it opened, but the runs could not be read
+        std::vector<RunLine> runs;
+    };
+    void lookUp(const QString &serial);
+    void show(const QString &serial, const Look &look);
     void sayUnavailable();
 
-    std::unique_ptr<History> history_;
-    QString unavailable_; // why the history could not be opened
+    QString unavailable_; // why the history could not be opened, at the last look
     QString shown_;       // the serial shown
+    int looks_ = 0;       // the last look asked for: only its answer is shown
+    std::vector<std::unique_ptr<QThread>> threads_;
     QLabel *heading_ = nullptr;
     QListWidget *runs_ = nullptr;
 };

@@ -2,7 +2,7 @@
 
 namespace {
 
-QString lineOf(const BoardTest::Check &check, const BoardTest::Finding &finding)
+QString lineOf(const BoardTest::CheckResult &check, const BoardTest::Finding &finding)
 {
     return check.name + QStringLiteral(": ") + finding.text;
 }
@@ -20,7 +20,7 @@ FindingsList::FindingsList(QWidget *parent)
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
-void FindingsList::showChecks(const std::vector<BoardTest::Check> &checks)
+void FindingsList::showChecks(const std::vector<BoardTest::CheckResult> &checks)
 {
     if (shown_.size() != checks.size())
         return rewrite(checks);
@@ -52,11 +52,11 @@ void FindingsList::startOver()
     clear();
 }
 
-void FindingsList::rewrite(const std::vector<BoardTest::Check> &checks)
+void FindingsList::rewrite(const std::vector<BoardTest::CheckResult> &checks)
 {
     QStringList lines;
     shown_.clear();
-    for (const BoardTest::Check &check : checks) {
+    for (const BoardTest::CheckResult &check : checks) {
         for (const BoardTest::Finding &finding : check.findings)
             lines << lineOf(check, finding);
         shown_.push_back({check.state, check.findings.size()});

@@ -15,12 +15,12 @@ public:
     // What the checks hold now. Findings added at the end are appended; a
     // check that ended (and may have judged its findings anew) has the list
     // written again.
-    void showChecks(const std::vector<BoardTest::Check> &checks);
+    void showChecks(const std::vector<BoardTest::CheckResult> &checks);
     // A new run: nothing of the last one is kept.
     void startOver();
 
 private:
-    void rewrite(const std::vector<BoardTest::Check> &checks);
+    void rewrite(const std::vector<BoardTest::CheckResult> &checks);
 
     struct Shown {
         BoardTest::CheckState state;

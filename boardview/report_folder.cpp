@@ -25,8 +25,6 @@ ReportFolder::ReportFolder(Dialogs &dialogs, QWidget *parent)
     connect(choose_, &QPushButton::clicked, this, &ReportFolder::choose);
 }
 
-ReportFolder::~ReportFolder() = default;
-
 void ReportFolder::choose()
 {
     const QString now = field_->text().trimmed();
@@ -34,29 +32,4 @@ void ReportFolder::choose()
         field_->setText(QDir::toNativeSeparators(*folder));
 }
 
-std::optional<QString> ReportFolder::prepare(const BoardTest::RunFacts &facts)
-{
-    log_.reset();
-    const QString folder = field_->text().trimmed();
-    files_ = inFolder({}, folder, facts.started, facts.serial, facts.port);
-    if (folder.isEmpty())
-        return std::nullopt;
-    if (auto unwritable = firstUnwritable(files_))
-        return unwritable;
-    auto log = std::make_unique<RecordFile>(files_.log);
-    if (const auto failure = log->open())
-        return cannotWrite(QStringLiteral("log"), files_.log, *failure);
-    log_ = std::move(log);
-    return std::nullopt;
-}
-
-QStringList ReportFolder::finish(const BoardTest::Plan &plan, const BoardTest::RunFacts &facts)
-{
-    if (!log_)
-        return {};
-    QStringList failures = writeReports(files_, plan, facts);
-    if (const auto failure = log_->failure())
-        failures.prepend(cannotWrite(QStringLiteral("log"), files_.log, *failure));
-    log_.reset();
-    return failures;
-}
+QString ReportFolder::folder() const { return field_->text().trimmed(); }

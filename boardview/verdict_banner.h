@@ -4,7 +4,7 @@
 // under it the board's serial and the time, or while the test runs, the
 // check under way and the time left.
 
-#include "boardtest/runner.h"
+#include "boardtest/run_record.h"
 
 #include <QFrame>
 

@@ -1,10 +1,9 @@
 #include "cmd/board_test_many.h"
 
-#include "cmd/board_run.h"
-#include "cmd/board_test_run.h"
 #include "cmd/complain.h"
 #include "cmd/exit_status.h"
 #include "cmd/interruption.h"
+#include "cmd/test_outcome.h"
 #include "base/output_paths.h"
 
 #include <QDateTime>
@@ -45,19 +44,20 @@ class ThreadFace final : public BoardRunEvents {
 public:
     ThreadFace(Results &results, std::size_t board) : results_(results), board_(board) {}
 
-    void checkEnded(const QStringList &lines) override
+    void checkEnded(const BoardTest::CheckResult &check) override
     {
+        const QStringList lines = checkEndedLines(check);
         const std::lock_guard lock(results_.mutex);
         for (const QString &line : lines)
             results_.lines.push_back({board_, line, false});
         results_.changed.notify_one();
     }
-    void stepped(const BoardTest::Plan &plan) override
+    void stepped(const BoardTest::Runner &runner) override
     {
-        if (plan.finished() || Clock::now() < nextProgressAt_)
+        if (runner.finished() || Clock::now() < nextProgressAt_)
             return;
         nextProgressAt_ = Clock::now() + std::chrono::milliseconds(200);
-        const QString text = progressText(plan);
+        const QString text = progressText(runner);
         const std::lock_guard lock(results_.mutex);
         results_.progress[board_] = text;
     }
@@ -132,7 +132,7 @@ int runSeveralBoards(std::int16_t speed, const BoardTestRequest &request, Script
     std::vector<std::unique_ptr<BoardRun>> runs;
     for (const TestedBoard &board : request.boards) {
         labels << labelOf(board);
-        runs.push_back(std::make_unique<BoardRun>(board, speed, request, started));
+        runs.push_back(std::make_unique<BoardRun>(runRequestFor(board, speed, request), started));
     }
     // Two boards whose names come out alike in one folder would write over
     // each other's files.
@@ -163,8 +163,10 @@ int runSeveralBoards(std::int16_t speed, const BoardTestRequest &request, Script
         faces.push_back(std::make_unique<ThreadFace>(results, b));
         threads.emplace_back(QThread::create([&run = *runs[b], &face = *faces[b], &results, b] {
             face.result = run.run(face);
+            for (const QString &failure : face.result.failures())
+                face.complain(failure);
             const std::lock_guard lock(results.mutex);
-            results.progress[b] = face.result.verdictLine;
+            results.progress[b] = BoardTest::verdictLine(face.result.record);
             ++results.finished;
             results.changed.notify_one();
         }));
@@ -203,9 +205,9 @@ int runSeveralBoards(std::int16_t speed, const BoardTestRequest &request, Script
     int passed = 0;
     for (std::size_t b = 0; b < faces.size(); ++b) {
         const BoardRunResult &result = faces[b]->result;
-        out.print(labels[static_cast<qsizetype>(b)] + QStringLiteral(": ") + result.verdictLine);
-        passed += result.verdict == BoardTest::Verdict::Passed ? 1 : 0;
-        status = mostSerious(status, result.status);
+        out.print(labels[static_cast<qsizetype>(b)] + QStringLiteral(": ") + BoardTest::verdictLine(result.record));
+        passed += result.record.verdict == BoardTest::Verdict::Passed ? 1 : 0;
+        status = mostSerious(status, statusOf(result));
     }
     out.print(QStringLiteral("%1 of %2 boards passed").arg(passed).arg(faces.size()));
     return withStandardOutput(status, out);

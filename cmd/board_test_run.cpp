@@ -1,10 +1,10 @@
 #include "cmd/board_test_run.h"
 
-#include "cmd/board_run.h"
 #include "cmd/board_test_many.h"
 #include "cmd/complain.h"
 #include "cmd/exit_status.h"
 #include "cmd/interruption.h"
+#include "cmd/test_outcome.h"
 
 #include <QDateTime>
 
@@ -22,12 +22,12 @@ class Progress {
 public:
     Progress() : shown_(isatty(STDERR_FILENO) == 1) {}
 
-    void show(const BoardTest::Plan &plan)
+    void show(const BoardTest::Runner &runner)
     {
-        if (!shown_ || plan.finished() || Clock::now() < nextAt_)
+        if (!shown_ || runner.finished() || Clock::now() < nextAt_)
             return;
         nextAt_ = Clock::now() + std::chrono::milliseconds(200);
-        std::fprintf(stderr, "\r%s\033[K", progressText(plan).toLocal8Bit().constData());
+        std::fprintf(stderr, "\r%s\033[K", progressText(runner).toLocal8Bit().constData());
         std::fflush(stderr);
         drawn_ = true;
     }
@@ -49,13 +49,13 @@ class OneBoardFace final : public BoardRunEvents {
 public:
     explicit OneBoardFace(ScriptOutput &out) : out_(out) {}
 
-    void checkEnded(const QStringList &lines) override
+    void checkEnded(const BoardTest::CheckResult &check) override
     {
         progress_.clear();
-        for (const QString &line : lines)
+        for (const QString &line : checkEndedLines(check))
             out_.print(line);
     }
-    void stepped(const BoardTest::Plan &plan) override { progress_.show(plan); }
+    void stepped(const BoardTest::Runner &runner) override { progress_.show(runner); }
     int stopsWanted() override
     {
         if (out_.closed())
@@ -76,8 +76,7 @@ private:
 
 int runOneBoard(const TestedBoard &board, std::int16_t speed, const BoardTestRequest &request, ScriptOutput &out)
 {
-    const QDateTime started = QDateTime::currentDateTime();
-    BoardRun run(board, speed, request, started);
+    BoardRun run(runRequestFor(board, speed, request), QDateTime::currentDateTime());
     if (const auto failure = run.prepare()) {
         complain(*failure + QStringLiteral("; nothing was sent"));
         return ExitStatus::outputFailed;
@@ -85,21 +84,13 @@ int runOneBoard(const TestedBoard &board, std::int16_t speed, const BoardTestReq
     OneBoardFace face(out);
     const BoardRunResult result = run.run(face);
     face.clearProgress();
-    out.print(result.verdictLine);
-    return withStandardOutput(result.status, out);
+    for (const QString &failure : result.failures())
+        complain(failure);
+    out.print(BoardTest::verdictLine(result.record));
+    return withStandardOutput(statusOf(result), out);
 }
 
 } // namespace
-
-int withStandardOutput(int status, ScriptOutput &out)
-{
-    out.finish();
-    // Standard output closed by its reader was a request to end, no failure.
-    if (!out.failed() || out.closed())
-        return status;
-    complain(QStringLiteral("cannot write to standard output: %1").arg(out.failure()));
-    return status == ExitStatus::allComplete ? ExitStatus::outputFailed : status;
-}
 
 int runBoardTest(std::int16_t speed, const BoardTestRequest &request, ScriptOutput &out)
 {

@@ -19,7 +19,3 @@
 // Standard output is the test's own to finish and report on.
 int runBoardTest(std::int16_t speed, const BoardTestRequest &request, ScriptOutput &out);
 
-// What standard output's fate does to a test's status: one that could not be
-// written turns a pass into 74 (and says why); one closed by its reader does
-// nothing more, it was a request to end.
-int withStandardOutput(int status, ScriptOutput &out);

@@ -251,7 +251,8 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
             options.speed = *speed;
         } else if (is("--channels")) {
             const auto answer = value(QStringLiteral("--channels"));
-            if (!answer || !QStringList{"512", "256", "128"}.contains(*answer))
+            const auto mode = answer ? Commands::modeOfChannels(answer->toInt()) : std::nullopt;
+            if (!mode || QString::number(answer->toInt()) != *answer)
                 return UsageError{QStringLiteral("--channels must be 512, 256 or 128")};
             options.channels = answer->toInt();
         } else if (word == u"--quick" || word == u"--keep") {

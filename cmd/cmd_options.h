@@ -4,6 +4,7 @@
 
 #include "serial/comm_port.h"
 #include "protocol/command_table.h"
+#include "history/history_target.h"
 #include "report/report_files.h"
 #include "protocol/session.h"
 
@@ -28,13 +29,6 @@ struct Step {
 struct TestedBoard {
     CommPort port;
     QString serial;
-};
-
-// Where runs are recorded and read: --history, or else Q417_HISTORY, or
-// else the default file; nowhere with --no-history.
-struct HistoryChoice {
-    QString given; // --history as given, checked already
-    bool off = false;
 };
 
 // q417-cmd history and yield: what the history holds, read back.

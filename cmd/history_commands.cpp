@@ -2,7 +2,7 @@
 
 #include "cmd/complain.h"
 #include "cmd/exit_status.h"
-#include "cmd/run_history.h"
+#include "history/history.h"
 #include "history/history_yield.h"
 
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 #include "cmd/exit_status.h"
 #include "cmd/interruption.h"
 #include "cmd/verification.h"
-#include "protocol/channel_session.h"
+#include "protocol/channel_tracker.h"
 #include "protocol/commands.h"
 #include "serial/link_error.h"
 #include "serial/serial_link.h"
@@ -19,7 +19,7 @@ using namespace ExitStatus;
 QString timingLine(const Commands::Exchange &exchange, std::int16_t speed)
 {
     const double took = std::chrono::duration<double, std::milli>(exchange.endedAt - exchange.sendingAt).count();
-    return QStringLiteral("time %1 ms (floor %2 ms)").arg(took, 0, 'f', 1).arg(floorMilliseconds(exchange.sent, exchange.expected, speed == 1 ? 19200 : 9600), 0, 'f', 1);
+    return QStringLiteral("time %1 ms (floor %2 ms)").arg(took, 0, 'f', 1).arg(floorMilliseconds(exchange.sent, exchange.expected, baudOfSpeed(speed)), 0, 'f', 1);
 }
 
 // Every argument is checked before the port is opened, so that a refused
@@ -48,7 +48,7 @@ int runScript(const CmdOptions &options, PortObject &port, ScriptOutput &out)
         return portFailed;
     }
     Commands::Session session(options.channels);
-    ChannelSession channels;
+    ChannelTracker channels;
     int status = allComplete;
     for (const Step &step : options.steps) {
         // Nothing more is sent once what came back can no longer be told.

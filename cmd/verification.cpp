@@ -17,7 +17,7 @@ QString whatCameBack(const ChannelCheck &check)
 
 } // namespace
 
-bool printVerification(const ChannelSession &session, ScriptOutput &fields)
+bool printVerification(const ChannelTracker &session, ScriptOutput &fields)
 {
     const std::vector<ChannelCheck> checks = session.checksOfSent();
     int matching = 0;

@@ -83,7 +83,7 @@ QVariant foreground(const ChannelCheck &check)
 
 } // namespace
 
-ChannelGridModel::ChannelGridModel(const ChannelSession &session, QObject *parent)
+ChannelGridModel::ChannelGridModel(const ChannelTracker &session, QObject *parent)
     : QAbstractTableModel(parent)
     , session_(session)
     , shown_(read())

@@ -3,7 +3,7 @@
 // top left, 33 below it), each cell holding a channel of the last read-data
 // answer beside the values this session sent to it.
 
-#include "protocol/channel_session.h"
+#include "protocol/channel_tracker.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -15,7 +15,7 @@ public:
     static constexpr int columns = 32;
     static constexpr int rows = 16;
 
-    ChannelGridModel(const ChannelSession &session, QObject *parent);
+    ChannelGridModel(const ChannelTracker &session, QObject *parent);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -35,6 +35,6 @@ public:
 private:
     std::vector<ChannelCheck> read() const;
 
-    const ChannelSession &session_;
+    const ChannelTracker &session_;
     std::vector<ChannelCheck> shown_; // by channel, from channel 1
 };

@@ -1,7 +1,7 @@
 #include "console/channel_view.h"
 
 #include "console/channel_grid_model.h"
-#include "protocol/channel_session.h"
+#include "protocol/channel_tracker.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -82,7 +82,7 @@ QString answerText(const ChannelAnswer &answer)
 
 } // namespace
 
-ChannelView::ChannelView(ChannelSession &session, QWidget *owner)
+ChannelView::ChannelView(ChannelTracker &session, QWidget *owner)
     : QWidget(owner, Qt::Window)
     , session_(session)
 {
@@ -120,8 +120,8 @@ ChannelView::ChannelView(ChannelSession &session, QWidget *owner)
     auto *forget = new QPushButton(QStringLiteral("&Forget sent values"), this);
     forget->setObjectName(QStringLiteral("ForgetSentValues"));
     forget->setAutoDefault(false);
-    connect(forget, &QPushButton::clicked, &session_, &ChannelSession::forgetSent);
-    connect(&session_, &ChannelSession::changed, this, &ChannelView::showLatest);
+    connect(forget, &QPushButton::clicked, &session_, &ChannelTracker::forgetSent);
+    connect(&session_, &ChannelTracker::changed, this, &ChannelView::showLatest);
 
     // Narrow margins, and the button beside the two lines above the grid:
     // the whole grid fits on a screen of 1024 × 768.

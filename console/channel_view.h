@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class ChannelGridModel;
-class ChannelSession;
+class ChannelTracker;
 class QLabel;
 class QTableView;
 
@@ -14,7 +14,7 @@ class ChannelView final : public QWidget {
 public:
     // A window of its own that belongs to `owner`: it closes with it and
     // never keeps the program running by itself.
-    ChannelView(ChannelSession &session, QWidget *owner);
+    ChannelView(ChannelTracker &session, QWidget *owner);
 
     // The session changed (a data frame, an answer, the values sent
     // forgotten): shown at once while the view is open, otherwise when it is
@@ -30,7 +30,7 @@ private:
     QString summary() const;
     void refresh();
 
-    ChannelSession &session_;
+    ChannelTracker &session_;
     ChannelGridModel *model_ = nullptr;
     QLabel *summary_ = nullptr;
     QTableView *grid_ = nullptr;

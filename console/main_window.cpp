@@ -1,15 +1,15 @@
 #include "console/main_window.h"
 
-#include "widgets/access_key_button.h"
 #include "boardview/board_test_window.h"
 #include "console/channel_view.h"
+#include "console/log_feed.h"
 #include "console/log_file.h"
 #include "console/open_failure.h"
 #include "console/traffic_log.h"
-#include "protocol/commands.h"
+#include "console/window_layout.h"
 #include "serial/link_error.h"
-#include "report/run_identity.h"
 #include "serial/serial_link.h"
+#include "widgets/access_key_button.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -18,9 +18,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
+#include <algorithm>
 
-constexpr int twipsPerInch = 1440;
+namespace {
 
 // The layout was drawn for an 8-point sans with Arial's metrics; Liberation
 // Sans has the same widths, so every caption fits where it was placed.
@@ -39,42 +39,49 @@ Main::Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> po
     , speed(speed)
     , MSComm1(std::move(port))
     , dialogs_(dialogs)
+    , exchanges_(*MSComm1, *this)
 {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Varnholt DMX Q-417 Test Programme"));
     setFont(consoleFont(logicalDpiY()));
 
-    Command3 = addButton("Command3", QStringLiteral("e&xit"), {480, 240, 1215, 375});
-    Command1 = addButton("Command1", QStringLiteral("&open"), {480, 840, 1215, 375});
+    // The controls in the order they were drawn: a screen reader meets them so.
+    for (const WindowLayout::Control &control : WindowLayout::controls()) {
+        using Kind = WindowLayout::Control::Kind;
+        const QString caption = QString::fromUtf8(control.caption ? control.caption : "");
+        QWidget *made = nullptr;
+        switch (control.kind) {
+        case Kind::Button:
+            made = addButton(control.name, caption);
+            break;
+        case Kind::CommandButton:
+            // Captioned from the command table.
+            made = Command2[static_cast<std::size_t>(control.index)] =
+                addButton(control.name, QLatin1String(Commands::table[static_cast<std::size_t>(control.index)].caption));
+            break;
+        case Kind::Label:
+            made = Label1[static_cast<std::size_t>(control.index)] = addLabel(control.name, caption);
+            break;
+        case Kind::Entry: {
+            const auto at = static_cast<std::size_t>(control.index - 1);
+            QLineEdit *entry = *entries()[at] = new QLineEdit(caption, this);
+            entry->setAccessibleName(QLatin1String(Commands::entryFields[at]->name));
+            made = entry;
+            break;
+        }
+        case Kind::Log:
+            made = Text5 = new TrafficLog(this);
+            Text5->setAccessibleName(QStringLiteral("Traffic log"));
+            break;
+        }
+        made->setObjectName(QLatin1String(control.name));
+        made->setGeometry(WindowLayout::toPixels(control.twips, logicalDpiX(), logicalDpiY()));
+    }
+    Command1 = findChild<QPushButton *>(QStringLiteral("Command1"));
+    Command3 = findChild<QPushButton *>(QStringLiteral("Command3"));
+    BoardTestButton = findChild<QPushButton *>(QStringLiteral("BoardTestButton"));
+    ChannelValuesButton = findChild<QPushButton *>(QStringLiteral("ChannelValuesButton"));
 
-    Command2[0] = addCommandButton(Commands::Data, {480, 1440, 1215, 375});
-    Label1[0] = addLabel("Label1_0", QStringLiteral("Channel"), {1920, 1440, 855, 375});
-    Text1 = addEntry("Text1", QStringLiteral("1"), Commands::channelField, {2760, 1440, 1095, 375});
-    Label1[1] = addLabel("Label1_1", QStringLiteral("Value"), {4200, 1440, 855, 375});
-    Text2 = addEntry("Text2", QStringLiteral("1"), Commands::valueField, {5160, 1440, 1095, 375});
-
-    Command2[1] = addCommandButton(Commands::Channels, {480, 2040, 1215, 375});
-    Text3 = addEntry("Text3", QStringLiteral("0"), Commands::modeField, {2760, 2040, 1095, 375});
-    Label1[2] = addLabel("Label1_2", QStringLiteral("0 = 512 Channels 1 = 256 Channels 2 = 128 Channels "),
-                         {4200, 2040, 1335, 615});
-
-    Command2[2] = addCommandButton(Commands::Scene, {480, 2640, 1215, 375});
-    Label1[3] = addLabel("Label1_3", QStringLiteral("Scene"), {1920, 2640, 855, 375});
-    Text4 = addEntry("Text4", QStringLiteral("1"), Commands::sceneField, {2760, 2640, 1095, 375});
-
-    Command2[3] = addCommandButton(Commands::ReadData, {480, 3240, 1215, 375});
-    Label1[4] = addLabel("Label1_4", QStringLiteral("Read"), {1920, 3240, 855, 375});
-    Label1[5] = addLabel("Label1_5", QStringLiteral("0"), {2760, 3240, 855, 375});
-
-    Command2[4] = addCommandButton(Commands::ReadScene, {480, 3840, 1335, 375});
-    Label1[6] = addLabel("Label1_6", QString(), {1920, 3840, 855, 375});
-    Command2[5] = addCommandButton(Commands::ReadChannels, {3120, 3840, 1335, 375});
-    Label1[7] = addLabel("Label1_7", QString(), {4560, 3840, 855, 375});
-
-    Text5 = new TrafficLog(this);
-    Text5->setObjectName(QStringLiteral("Text5"));
-    Text5->setAccessibleName(QStringLiteral("Traffic log"));
-    Text5->setGeometry(toPixels({120, 4560, 6375, 3375}));
     // The log is digits and Latin letters: text shaping buys nothing there
     // and would double the time a 513-value record takes to lay out.
     QFont logFont = font();
@@ -89,11 +96,10 @@ Main::Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> po
     auto *boardTestAction = new QAction(QStringLiteral("&Board test…"), Text5);
     connect(boardTestAction, &QAction::triggered, this, &Main::showBoardTest);
     Text5->addMenuAction(boardTestAction);
+    boardTestRecords_ = new LogFeed(*Text5, remedyForLoss());
 
-    // The log's two windows, also as buttons in the room right of e&xit and
-    // &open; their access keys are free among the window's own.
-    BoardTestButton = addButton("BoardTestButton", QStringLiteral("&Board test…"), {1920, 240, 1815, 375});
-    ChannelValuesButton = addButton("ChannelValuesButton", QStringLiteral("C&hannel values…"), {1920, 840, 1815, 375});
+    // The log's two windows, also as buttons; their access keys are free
+    // among the window's own.
     connect(BoardTestButton, &QPushButton::clicked, this, &Main::showBoardTest);
     connect(ChannelValuesButton, &QPushButton::clicked, this, &Main::showChannelValues);
 
@@ -106,136 +112,79 @@ Main::Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> po
         [this](const LinkError &loss) { logline(Commands::idleLossLine(loss, remedyForLoss())); });
 
     applyTabOrder();
-    resize(toPixels({0, 0, clientWidthTwips, clientHeightTwips}).size());
+    resize(WindowLayout::toPixels({0, 0, WindowLayout::widthTwips, WindowLayout::heightTwips}, logicalDpiX(),
+                                  logicalDpiY())
+               .size());
 
+    exchanges_.whenExchanged = [this](const Commands::Exchange &exchange, bool newAnswer) {
+        showReadBack(exchange);
+        if (newAnswer && channelView_)
+            channelView_->showLatest();
+    };
     const auto showChannelCount = [this](int channels) {
         setLabelCaption(Commands::channelCountLabel, QString::number(channels));
     };
-    session_.whenChannelCountSet(showChannelCount);
-    showChannelCount(session_.channelCount());
+    session().whenChannelCountSet(showChannelCount);
+    showChannelCount(session().channelCount());
     Command1->setFocus();
 }
 
 Main::~Main() = default;
 
-QRect Main::toPixels(QRect twips) const
-{
-    const int dpiX = logicalDpiX();
-    const int dpiY = logicalDpiY();
-    const auto x = [dpiX](int t) { return qRound(double(t) * dpiX / twipsPerInch); };
-    const auto y = [dpiY](int t) { return qRound(double(t) * dpiY / twipsPerInch); };
-    return QRect(x(twips.x()), y(twips.y()), x(twips.width()), y(twips.height()));
-}
-
-QPushButton *Main::addButton(const char *name, const QString &caption, QRect twips)
+QPushButton *Main::addButton(const char *name, const QString &caption)
 {
     auto *button = new AccessKeyButton(caption, this);
     button->setObjectName(QLatin1String(name));
-    button->setGeometry(toPixels(twips));
     button->setAutoDefault(false);
     return button;
 }
 
-// A button of the command set, captioned from the command table.
-QPushButton *Main::addCommandButton(int index, QRect twips)
-{
-    const QByteArray name = QByteArrayLiteral("Command2_") + QByteArray::number(index);
-    return addButton(name.constData(), QLatin1String(Commands::table[static_cast<std::size_t>(index)].caption), twips);
-}
-
-QLabel *Main::addLabel(const char *name, const QString &caption, QRect twips)
+QLabel *Main::addLabel(const char *name, const QString &caption)
 {
     auto *label = new QLabel(caption, this);
     label->setObjectName(QLatin1String(name));
-    label->setGeometry(toPixels(twips));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
 
-QLineEdit *Main::addEntry(const char *name, const QString &text, const Commands::Field &field, QRect twips)
-{
-    auto *entry = new QLineEdit(text, this);
-    entry->setObjectName(QLatin1String(name));
-    entry->setAccessibleName(QLatin1String(field.name));
-    entry->setGeometry(toPixels(twips));
-    return entry;
-}
-
 void Main::applyTabOrder()
 {
-    // The buttons added to the layout come after all of its controls.
-    QWidget *const order[] = {Command1, Command2[0], Command3,    Command2[1],     Command2[2],
-                              Command2[3], Text1,    Text2,       Text3,           Text4,
-                              Text5,    Command2[4], Command2[5], BoardTestButton, ChannelValuesButton};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        QWidget::setTabOrder(order[i], order[i + 1]);
+    const std::vector<const char *> order = WindowLayout::tabOrder();
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(findChild<QWidget *>(QLatin1String(order[i])),
+                             findChild<QWidget *>(QLatin1String(order[i + 1])));
 }
 
 QStringList Main::entryTexts(const Commands::Command &command) const
 {
-    const QLineEdit *entries[] = {Text1, Text2, Text3, Text4};
     QStringList texts;
     for (const Commands::Field *field : command.fields)
         if (field)
-            texts << entries[field->entry - 1]->text();
+            texts << (*entries()[static_cast<std::size_t>(field->entry - 1)])->text();
     return texts;
 }
 
 QString Main::labelCaption(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(Label1.size()))
+    if (index < 0 || index >= static_cast<int>(Label1.size()) || !Label1[index])
         return {};
     return Label1[index]->text();
 }
 
 void Main::setLabelCaption(int index, const QString &caption)
 {
-    if (index < 0 || index >= static_cast<int>(Label1.size()))
+    if (index < 0 || index >= static_cast<int>(Label1.size()) || !Label1[index])
         return;
     Label1[index]->setText(caption);
 }
 
-void Main::cprint(const QString &t, ConstByteSpan s, ByteCount n)
-{
-    Text5->cprint(t, s, n);
-    if (recordsCopy_)
-        recordsCopy_->cprint(t, s, n);
-}
+void Main::cprint(const QString &t, ConstByteSpan s, ByteCount n) { Text5->cprint(t, s, n); }
 
-void Main::logline(const QString &line)
-{
-    Text5->logline(line);
-    if (recordsCopy_)
-        recordsCopy_->logline(line);
-}
+void Main::logline(const QString &line) { Text5->logline(line); }
 
 QString Main::remedyForLoss() const { return QStringLiteral("press open to reopen the port"); }
-
-// While a board test runs, the records of the exchanges so far go into the
-// log, the test shows where it is, and what changed in the windows is drawn,
-// all while the board answers. The exchanges follow each other twenty times
-// a second: this is done in every tenth pause, or sooner once 500 ms have
-// passed (after a long answer), twice a second, which reads the same and
-// leaves the processor to the exchanges (each drawing costs a millisecond or
-// two of a processor that has just woken). A press leaves the pause idle.
-void Main::duringPause() noexcept
-{
-    if (!inEachPause_)
-        return;
-    const auto now = std::chrono::steady_clock::now();
-    if (++pausesUndrawn_ < 10 && now < lastDrawnAt_ + std::chrono::milliseconds(500))
-        return;
-    pausesUndrawn_ = 0;
-    lastDrawnAt_ = now;
-    Text5->putHeldRecords();
-    inEachPause_();
-    // What that asks of the windows' layouts and drawing is done here too,
-    // not between two frames.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-}
 
 void Main::Command1_Click()
 {
@@ -251,28 +200,9 @@ Commands::Exchange Main::Command2_Click(int index)
     if (index < 0 || index >= Commands::count)
         return {};
     const Commands::Command &command = Commands::table[static_cast<std::size_t>(index)];
-    // A closed port is said first, whatever the entries hold.
-    if (!Commands::portReady(*MSComm1, *this))
-        return {};
-    const Commands::ParsedArguments entered = Commands::parseArguments(command, entryTexts(command));
-    if (entered.refusal) {
-        logline(Commands::notSentLine(*entered.refusal));
-        return {};
-    }
-    return runExchange(command, entered.arguments);
+    return exchanges_.press(command, entryTexts(command));
 }
 
-Commands::Exchange Main::runExchange(const Commands::Command &command, const Commands::Arguments &arguments)
-{
-    const Commands::Exchange exchange = Commands::exchange(command, arguments, session_, *this, *MSComm1);
-    showReadBack(exchange);
-    // Only now that the exchange has ended, so that its timing stays as it was.
-    if (channels_.take(exchange) && channelView_)
-        channelView_->showLatest();
-    return exchange;
-}
-
-// Also from a short answer: what did not come shows as 0.
 void Main::showReadBack(const Commands::Exchange &exchange)
 {
     const bool answered =
@@ -294,9 +224,9 @@ void Main::closeEvent(QCloseEvent *event)
 }
 
 // Ending during a board test would leave the board with the test's values.
-// The operator may have the test stop as Stop does and end once its restore
-// is done, end at once, or let the test go on. Asked again while the restore
-// runs, Cancel withdraws the ending chosen before.
+// The operator may have the test stop as Stop does and end once the board is
+// put back, end at once, or let the test go on. Asked again while it is put
+// back, Cancel withdraws the ending chosen before.
 bool Main::mayEnd()
 {
     if (endingNow_ || !boardTest_ || !boardTest_->running())
@@ -324,19 +254,16 @@ void Main::saveLog()
         dialogs_.warn(QStringLiteral("Cannot save the log to %1: %2").arg(*file, *failure));
 }
 
-void Main::holdForBoardTest(std::function<void()> inEachPause)
+PortObject &Main::lendToBoardTest()
 {
     enableControls(false);
-    Text5->holdRecords(true);
-    inEachPause_ = std::move(inEachPause);
-    pausesUndrawn_ = 0;
-    lastDrawnAt_ = {};
+    boardTestRecords_->begin();
+    return *MSComm1;
 }
 
-void Main::releaseFromBoardTest()
+void Main::takeBackFromBoardTest()
 {
-    inEachPause_ = {};
-    Text5->holdRecords(false);
+    boardTestRecords_->end();
     enableControls(true);
 }
 
@@ -352,23 +279,11 @@ void Main::showBoardTest()
     if (!boardTest_) {
         BoardTestWindow::Lent lent{
             .portOpen = [this] { return MSComm1->portOpen(); },
-            .run = [this](const Commands::Command &command,
-                          const Commands::Arguments &arguments) { return runExchange(command, arguments); },
-            .collectRest = [this](std::chrono::milliseconds quiet) { return Commands::collectRest(*MSComm1, *this, quiet); },
-            .holdControls = [this](std::function<void()> inEachPause) { holdForBoardTest(std::move(inEachPause)); },
-            .releaseControls = [this] { releaseFromBoardTest(); },
-            .copyRecordsTo = [this](TrafficSink *copy) { recordsCopy_ = copy; },
-            .facts = [this] {
-                return BoardTest::RunFacts{.tool = QStringLiteral("q417-test"),
-                                           .version = QStringLiteral(Q417_VERSION),
-                                           .port = commport.devicePath(),
-                                           .baud = speed == 1 ? 19200 : 9600,
-                                           .started = {}, // as the test starts
-                                           .serial = {},
-                                           .operatorName = {},
-                                           .station = stationName(),
-                                           .stablePort = stablePortName(commport.devicePath())};
-            },
+            .lendPort = [this]() -> PortObject & { return lendToBoardTest(); },
+            .takePortBack = [this] { takeBackFromBoardTest(); },
+            .records = boardTestRecords_,
+            .exchanged = [this](const Commands::Exchange &exchange) { exchanges_.takeLent(exchange); },
+            .request = RunRequest{.tool = QStringLiteral("q417-test"), .port = commport, .speed = speed},
         };
         boardTest_ = std::make_unique<BoardTestWindow>(std::move(lent), dialogs_, this);
         connect(boardTest_.get(), &BoardTestWindow::runEnded, this, [this] {
@@ -384,7 +299,7 @@ void Main::showBoardTest()
 void Main::showChannelValues()
 {
     if (!channelView_)
-        channelView_ = std::make_unique<ChannelView>(channels_, this);
+        channelView_ = std::make_unique<ChannelView>(exchanges_.channels(), this);
     channelView_->show();
     channelView_->raise();
     channelView_->activateWindow();

@@ -1,23 +1,23 @@
 #pragma once
 
-#include "widgets/dialogs.h"
-#include "protocol/channel_session.h"
+#include "console/exchange_driver.h"
 #include "protocol/command_table.h"
 #include "protocol/commands.h"
-#include "serial/comm_port.h"
-#include "serial/port_object.h"
 #include "protocol/session.h"
 #include "protocol/traffic_sink.h"
+#include "serial/comm_port.h"
+#include "serial/port_object.h"
+#include "widgets/dialogs.h"
 
 #include <QWidget>
 
 #include <array>
-#include <chrono>
 #include <functional>
 #include <memory>
 
 class BoardTestWindow;
 class ChannelView;
+class LogFeed;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,10 +28,6 @@ class TrafficLog;
 class Main final : public QWidget, public TrafficSink {
     Q_OBJECT
 public:
-    // Client area in twips; the controls are laid out in twips too.
-    static constexpr int clientWidthTwips = 6585;
-    static constexpr int clientHeightTwips = 7965;
-
     Main(CommPort commport, std::int16_t speed, std::unique_ptr<PortObject> port, Dialogs &dialogs);
     ~Main() override;
 
@@ -45,12 +41,11 @@ public:
     void cprint(const QString &t, ConstByteSpan s, ByteCount n) override;
     void logline(const QString &line) override;
     QString remedyForLoss() const override;
-    void duringPause() noexcept override;
 
     PortObject &port() { return *MSComm1; }
     // What the exchanges carry from one to the next; Label1 index 5 shows its
     // channel count.
-    Commands::Session &session() { return session_; }
+    Commands::Session &session() { return exchanges_.session(); }
 
     // Button actions, also reachable by their access keys.
     void Command1_Click();
@@ -69,22 +64,20 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QPushButton *addButton(const char *name, const QString &caption, QRect twips);
-    QPushButton *addCommandButton(int index, QRect twips);
-    QLabel *addLabel(const char *name, const QString &caption, QRect twips);
-    QLineEdit *addEntry(const char *name, const QString &text, const Commands::Field &field, QRect twips);
-    QRect toPixels(QRect twips) const;
+    QPushButton *addButton(const char *name, const QString &caption);
+    QLabel *addLabel(const char *name, const QString &caption);
     void applyTabOrder();
+    // Text1 to Text4, as the command table's fields number them.
+    std::array<QLineEdit **, 4> entries() { return {&Text1, &Text2, &Text3, &Text4}; }
+    std::array<QLineEdit *const *, 4> entries() const { return {&Text1, &Text2, &Text3, &Text4}; }
     // The texts of the entry fields the command takes, in frame order.
     QStringList entryTexts(const Commands::Command &command) const;
-    // One exchange on the window's port, logged, with its read-back shown.
-    Commands::Exchange runExchange(const Commands::Command &command, const Commands::Arguments &arguments);
+    // What an exchange read back, also from a short answer: what did not come shows as 0.
     void showReadBack(const Commands::Exchange &exchange);
-    // Open and the command buttons are held back while a board test runs, so
-    // that two exchanges never overlap; the log holds its records for the
-    // pauses, in which the test's own work for them runs too.
-    void holdForBoardTest(std::function<void()> inEachPause);
-    void releaseFromBoardTest();
+    // The port lent to a board test, with open and the command buttons held
+    // back so that two exchanges never overlap; given back after it.
+    PortObject &lendToBoardTest();
+    void takeBackFromBoardTest();
     void enableControls(bool enabled);
     // Whether the program may end now: while a board test runs, the operator
     // is asked first.
@@ -105,15 +98,11 @@ private:
     QPushButton *BoardTestButton = nullptr;
     QPushButton *ChannelValuesButton = nullptr;
 
-    Commands::Session session_;
-    ChannelSession channels_;
+    ExchangeDriver exchanges_;
+    LogFeed *boardTestRecords_ = nullptr; // the log, fed from a board test's thread
     // Made when first asked for; destroyed before the session it shows.
     std::unique_ptr<ChannelView> channelView_;
     std::unique_ptr<BoardTestWindow> boardTest_;
-    std::function<void()> inEachPause_; // while a board test runs
-    int pausesUndrawn_ = 0;                            // since its window was last drawn
-    std::chrono::steady_clock::time_point lastDrawnAt_; // in a pause
-    TrafficSink *recordsCopy_ = nullptr; // a board test's log file, while it runs
     bool endAfterTest_ = false; // once the stopped test has put the board back
     bool endingNow_ = false;    // chosen while a test runs: not asked again
 };

@@ -1,6 +1,7 @@
-#include "history.h"
+#include "history/history.h"
 
-#include "history_schema.h"
+#include "history/history_schema.h"
+#include "report/json_report.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -161,10 +162,7 @@ std::optional<QString> History::writable()
     return done ? std::nullopt : fail(why);
 }
 
-std::optional<QString> History::record(const BoardTest::Plan &plan, const BoardTest::RunFacts &facts)
-{
-    return record(QJsonDocument::fromJson(BoardTest::jsonReport(plan, facts)).object());
-}
+std::optional<QString> History::record(const BoardTest::RunRecord &run) { return record(BoardTest::jsonObject(run)); }
 
 std::optional<QString> History::record(const QJsonObject &report, QString *id)
 {
@@ -181,8 +179,8 @@ std::optional<QString> History::record(const QJsonObject &report, QString *id)
     run.prepare(QStringLiteral(
         "INSERT INTO runs (run_id, started, started_utc, recorded_utc, seconds, floor_seconds, tool, tool_version,"
         " port, port_stable, serial, operator_name, station, baud, option_quick, option_keep, verdict, reason,"
-        " channels_tested, patterns, answer_delay_median_ms, answer_delay_max_ms)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        " channels_tested, patterns, answer_delay_median_ms, answer_delay_max_ms, answer_delays_ms)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const QJsonObject options = report.value("options").toObject();
     const QJsonObject delays = report.value("answer_delay_ms").toObject();
     for (const QVariant &value : {QVariant(runId), QVariant(report.value("started").toString()),
@@ -200,7 +198,10 @@ std::optional<QString> History::record(const QJsonObject &report, QString *id)
                                   QVariant(report.value("verdict").toString()), textOrNull(report.value("reason")),
                                   QVariant(compact(report.value("channels_tested").toArray())),
                                   QVariant(compact(report.value("patterns").toArray())),
-                                  doubleOrNull(delays.value("median")), doubleOrNull(delays.value("max"))})
+                                  doubleOrNull(delays.value("median")), doubleOrNull(delays.value("max")),
+                                  report.contains("answer_delays_ms")
+                                      ? QVariant(compact(report.value("answer_delays_ms").toArray()))
+                                      : QVariant(QMetaType::fromType<QString>())})
         run.addBindValue(value);
     if (!run.exec())
         return abandon(run);
@@ -255,7 +256,7 @@ QJsonObject History::report(const QString &id)
     run.prepare(QStringLiteral(
         "SELECT started, seconds, floor_seconds, tool, tool_version, port, port_stable, serial, operator_name,"
         " station, baud, option_quick, option_keep, verdict, reason, channels_tested, patterns,"
-        " answer_delay_median_ms, answer_delay_max_ms FROM runs WHERE run_id = ?"));
+        " answer_delay_median_ms, answer_delay_max_ms, answer_delays_ms FROM runs WHERE run_id = ?"));
     run.addBindValue(id);
     if (!run.exec() || !run.next()) {
         fail(run.lastError().text());
@@ -281,6 +282,8 @@ QJsonObject History::report(const QString &id)
         {"patterns", arrayOf(at(16))},
         {"answer_delay_ms", QJsonObject{{"median", jsonOf(at(17))}, {"max", jsonOf(at(18))}}},
     };
+    if (!at(19).isNull())
+        report.insert("answer_delays_ms", arrayOf(at(19)));
 
     QSqlQuery finding(db_);
     QStringList columns{QStringLiteral("check_no"), QStringLiteral("text"), QStringLiteral("command"),

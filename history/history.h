@@ -4,8 +4,8 @@
 // PostgreSQL server. One object is one connection, used on the thread that
 // opened it, as Qt SQL requires.
 
-#include "history_target.h"
-#include "report/reports.h"
+#include "history/history_target.h"
+#include "boardtest/run_record.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -49,7 +49,7 @@ public:
 
     // One run, whole, in one transaction: the JSON report's record of it.
     // Returns why it could not be written, or its id in `id`.
-    std::optional<QString> record(const BoardTest::Plan &plan, const BoardTest::RunFacts &facts);
+    std::optional<QString> record(const BoardTest::RunRecord &run);
     std::optional<QString> record(const QJsonObject &report, QString *id = nullptr);
 
     // A run read back in the JSON report's shape; an empty object when there is none.

@@ -1,4 +1,4 @@
-#include "history_schema.h"
+#include "history/history_schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -48,6 +48,8 @@ const std::vector<QStringList> &steps()
          QStringLiteral("ALTER TABLE runs ADD COLUMN answer_delay_max_ms DOUBLE PRECISION"),
          QStringLiteral("CREATE INDEX runs_by_serial ON runs (serial, started_utc)"),
          QStringLiteral("CREATE INDEX runs_by_start ON runs (started_utc)")},
+        // 3: every answer delay, so that a run read back is the report it came from.
+        {QStringLiteral("ALTER TABLE runs ADD COLUMN answer_delays_ms TEXT")},
     };
     return all;
 }

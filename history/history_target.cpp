@@ -1,4 +1,4 @@
-#include "history_target.h"
+#include "history/history_target.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -41,4 +41,14 @@ std::variant<HistoryTarget, HistoryRefusal> historyTarget(const QString &given)
                          .host = url.host(),
                          .port = url.port(5432),
                          .database = database};
+}
+
+std::variant<HistoryTarget, HistoryRefusal> chosenHistory(const HistoryChoice &choice)
+{
+    if (!choice.given.isEmpty())
+        return historyTarget(choice.given);
+    const auto target = historyTarget(qEnvironmentVariable("Q417_HISTORY"));
+    if (const auto *refusal = std::get_if<HistoryRefusal>(&target))
+        return HistoryRefusal{QStringLiteral("Q417_HISTORY: %1").arg(refusal->message)};
+    return target;
 }

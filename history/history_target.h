@@ -30,3 +30,13 @@ QString defaultHistoryPath();
 // path; an empty text is the default file. A URL with a password in it is
 // refused: it would stand in the shell's history and the process list.
 std::variant<HistoryTarget, HistoryRefusal> historyTarget(const QString &given);
+
+// Where runs are recorded and read: --history, or else Q417_HISTORY, or
+// else the default file; nowhere when it is off (--no-history).
+struct HistoryChoice {
+    QString given{}; // --history as given, checked already
+    bool off = false;
+};
+
+// The target of that choice.
+std::variant<HistoryTarget, HistoryRefusal> chosenHistory(const HistoryChoice &choice);

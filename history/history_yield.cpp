@@ -1,6 +1,6 @@
-#include "history_yield.h"
+#include "history/history_yield.h"
 
-#include "history.h"
+#include "history/history.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -15,6 +15,8 @@ struct Argument {
     constexpr Argument() = default;
     constexpr Argument(std::int16_t whole) : number(whole), value(whole) {}
     constexpr Argument(std::int16_t rounded, double written) : number(rounded), value(written) {}
+
+    bool operator==(const Argument &) const = default;
 };
 
 // One per field of a command, in frame order.

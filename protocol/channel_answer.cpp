@@ -36,3 +36,8 @@ ByteValue ChannelAnswer::value(int channel) const
 {
     return reading(channel) == Reading::Read ? reply_[static_cast<std::size_t>(channel)] : 0;
 }
+
+std::vector<ByteValue> ChannelAnswer::values() const
+{
+    return {reply_.begin() + 1, reply_.begin() + 1 + channelsHeld()};
+}

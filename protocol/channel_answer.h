@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <optional>
+#include <vector>
 
 enum class Reading {
     Read,    // the answer held the channel's value
@@ -31,6 +32,8 @@ public:
     Reading reading(int channel) const;
     // The value read; 0 for a channel whose reading is not Read.
     ByteValue value(int channel) const;
+    // The values of the channels held, in order: [c - 1] is channel c's.
+    std::vector<ByteValue> values() const;
     const QDateTime &receivedAt() const { return receivedAt_; }
 
 private:

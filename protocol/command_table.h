@@ -94,6 +94,8 @@ inline constexpr Field channelField{1, "Channel", "CHANNEL", -255, channelBytes}
 inline constexpr Field valueField{2, "Value", "VALUE", -32768, lowByte};
 inline constexpr Field modeField{3, "Channel-count mode", "MODE", -32768, lowByte};
 inline constexpr Field sceneField{4, "Scene", "SCENE", -32768, lowByte};
+// By their entry fields: [n - 1] is Textn's.
+inline constexpr std::array<const Field *, 4> entryFields{&channelField, &valueField, &modeField, &sceneField};
 
 inline constexpr std::array<Command, count> table{{
     {.index = Data, .word = "data", .caption = "&data", .summary = "set one channel's value", .commandByte = 1,

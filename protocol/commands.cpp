@@ -124,7 +124,7 @@ Exchange exchange(const Command &command, const Arguments &arguments, Session &s
         logLateBytes(sink, late);
         sink.cprint(QStringLiteral("Send"), result.frame, result.sent);
         result.sendingAt = Clock::now();
-        DMX::sendbytes(result.frame, result.sent, port, [&sink] { sink.duringPause(); });
+        DMX::sendbytes(result.frame, result.sent, port);
         result.frameWentOut = true;
     } catch (const LinkError &error) {
         sink.logline(lostLine(error, sink.remedyForLoss()));

@@ -20,8 +20,4 @@ public:
     // says it was lost; nothing where there is no open button to press.
     virtual QString remedyForLoss() const { return {}; }
 
-    // Called in the pause after a frame has gone out, before its answer is
-    // read; it must end well within the pause's 50 ms, and cannot fail.
-    // Nothing by default: the pause is idle.
-    virtual void duringPause() noexcept {}
 };

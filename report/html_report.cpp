@@ -2,6 +2,7 @@
 
 #include "boardtest/channel_states.h"
 #include "report/charts.h"
+#include "report/json_report.h"
 
 #include <QXmlStreamWriter>
 
@@ -119,30 +120,30 @@ private:
     QXmlStreamWriter out_;
 };
 
-QString optionsText(const Plan &plan, const RunFacts &facts)
+QString optionsText(const RunRecord &record)
 {
-    const Options &options = plan.options();
     return QStringLiteral("%1 (%2 channels, %3 patterns), %4, %5 baud")
-        .arg(options.quick ? QStringLiteral("quick") : QStringLiteral("full"))
-        .arg(plan.channelsTested().size())
-        .arg(plan.patternNames().size())
-        .arg(options.keep ? QStringLiteral("test values kept") : QStringLiteral("board put back"))
-        .arg(facts.baud);
+        .arg(record.quick ? QStringLiteral("quick") : QStringLiteral("full"))
+        .arg(record.channelsTested.size())
+        .arg(record.patterns.size())
+        .arg(record.keep ? QStringLiteral("test values kept") : QStringLiteral("board put back"))
+        .arg(record.identity.baud);
 }
 
-void writeIdentity(Page &page, const Plan &plan, const RunFacts &facts)
+void writeIdentity(Page &page, const RunRecord &record)
 {
-    const QString port = facts.stablePort ? QStringLiteral("%1 (%2)").arg(facts.port, *facts.stablePort) : facts.port;
+    const RunIdentity &id = record.identity;
+    const QString port = id.stablePort ? QStringLiteral("%1 (%2)").arg(id.port, *id.stablePort) : id.port;
     const QString none = QStringLiteral("\u2013");
     page.open("table", QStringLiteral("identity"));
     page.open("tbody");
-    for (const auto &[name, value] : {std::pair{"Serial", facts.serial.isEmpty() ? none : facts.serial},
-                                      {"Operator", facts.operatorName.isEmpty() ? none : facts.operatorName},
-                                      {"Station", facts.station},
+    for (const auto &[name, value] : {std::pair{"Serial", id.serial.isEmpty() ? none : id.serial},
+                                      {"Operator", id.operatorName.isEmpty() ? none : id.operatorName},
+                                      {"Station", id.station},
                                       {"Port", port},
-                                      {"Tool", QStringLiteral("%1 %2").arg(facts.tool, facts.version)},
-                                      {"Options", optionsText(plan, facts)},
-                                      {"Started", isoWithZone(facts.started)}}) {
+                                      {"Tool", QStringLiteral("%1 %2").arg(id.tool, id.version)},
+                                      {"Options", optionsText(record)},
+                                      {"Started", isoWithZone(id.started)}}) {
         page.open("tr");
         page.text("th", QLatin1String(name));
         page.text("td", value);
@@ -152,22 +153,28 @@ void writeIdentity(Page &page, const Plan &plan, const RunFacts &facts)
     page.close();
 }
 
-void writeVerdict(Page &page, const Plan &plan)
+void writeVerdict(Page &page, const RunRecord &record)
 {
-    const QString verdict = verdictName(plan.verdict());
+    const QString verdict = verdictName(record.verdict);
     page.open("div", QStringLiteral("verdict ") + classOf(verdict));
     page.writer().writeCharacters(symbolOf(verdict) + u' ' + verdict.toUpper());
-    page.text("span", plan.verdictLine(), QStringLiteral("line"));
+    page.text("span", verdictLine(record), QStringLiteral("line"));
     page.close();
 }
 
-void writeMap(Page &page, const Plan &plan)
+// The map of the check whose findings are about the channels, headed with
+// its name and summary: "Channel memory: 2 of 512 channels wrong".
+void writeMap(Page &page, const RunRecord &record)
 {
-    const auto states = channelStates(plan);
+    const CheckResult *mapped = record.channelMapCheck();
+    if (!mapped)
+        return;
+    const auto states = channelStates(record);
     std::map<ChannelState::Kind, int> counts;
     for (const ChannelState &state : states)
         ++counts[state.kind];
-    page.text("h2", QStringLiteral("Channel memory: %1").arg(plan.channelMemory().summary));
+    const QString title = mapped->name.left(1).toUpper() + mapped->name.mid(1);
+    page.text("h2", QStringLiteral("%1: %2").arg(title, mapped->summary));
     writeChannelMap(page.writer(), states);
     page.open("ul", QStringLiteral("legend"));
     for (const ChannelLook &look : channelLooks()) {
@@ -184,12 +191,12 @@ void writeMap(Page &page, const Plan &plan)
     page.close();
 }
 
-void writeChecks(Page &page, const Plan &plan)
+void writeChecks(Page &page, const RunRecord &record)
 {
     page.text("h2", QStringLiteral("Checks"));
     page.open("table", QStringLiteral("checks"));
     page.open("tbody");
-    for (const Check &check : plan.checks()) {
+    for (const CheckResult &check : record.checks) {
         const QString status = reportStatus(check.state);
         page.open("tr");
         page.text("td", symbolOf(status) + u' ' + status.toUpper(), QStringLiteral("status ") + classOf(status));
@@ -216,32 +223,33 @@ void writeChecks(Page &page, const Plan &plan)
     page.close();
 }
 
-void writeDelays(Page &page, const Plan &plan)
+void writeDelays(Page &page, const RunRecord &record)
 {
-    const QJsonObject summary = answerDelaySummary(plan.answerDelaysMs());
+    const QJsonObject summary = answerDelaySummary(record.answerDelaysMs);
     const auto figure = [&](const char *key) { return QString::number(summary[QLatin1String(key)].toDouble(), 'f', 3); };
-    const auto timed = plan.answerDelaysMs().size();
+    const auto timed = record.answerDelaysMs.size();
     page.text("h2", timed == 0 ? QStringLiteral("Answer delays")
                                : QStringLiteral("Answer delays: %1 answers, median %2 ms, largest %3 ms")
                                      .arg(timed)
                                      .arg(figure("median"), figure("max")));
-    writeDelayHistogram(page.writer(), plan.answerDelaysMs());
+    writeDelayHistogram(page.writer(), record.answerDelaysMs);
 }
 
 } // namespace
 
-QByteArray htmlReport(const Plan &plan, const RunFacts &facts)
+QByteArray htmlReport(const RunRecord &record)
 {
     QByteArray bytes;
     Page page(bytes);
-    const QString verdict = verdictName(plan.verdict());
-    page.start(QStringLiteral("Board test %1: %2").arg(facts.serial.isEmpty() ? facts.port : facts.serial, verdict));
+    const QString verdict = verdictName(record.verdict);
+    const RunIdentity &id = record.identity;
+    page.start(QStringLiteral("Board test %1: %2").arg(id.serial.isEmpty() ? id.port : id.serial, verdict));
     page.text("h1", QStringLiteral("Q-417 board test"));
-    writeVerdict(page, plan);
-    writeIdentity(page, plan, facts);
-    writeMap(page, plan);
-    writeChecks(page, plan);
-    writeDelays(page, plan);
+    writeVerdict(page, record);
+    writeIdentity(page, record);
+    writeMap(page, record);
+    writeChecks(page, record);
+    writeDelays(page, record);
     page.finish();
     return bytes;
 }

@@ -5,12 +5,12 @@
 // on one A4 page. Its markup is also well-formed XML, so a program can read
 // it back; every text in it is escaped.
 
-#include "report/reports.h"
+#include "boardtest/run_record.h"
 
 #include <QByteArray>
 
 namespace BoardTest {
 
-QByteArray htmlReport(const Plan &plan, const RunFacts &facts);
+QByteArray htmlReport(const RunRecord &record);
 
 } // namespace BoardTest

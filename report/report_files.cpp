@@ -1,6 +1,8 @@
 #include "report/report_files.h"
 
 #include "report/html_report.h"
+#include "report/json_report.h"
+#include "report/junit_report.h"
 #include "base/output_paths.h"
 #include "report/run_identity.h"
 #include "base/whole_file.h"
@@ -48,15 +50,23 @@ std::optional<QString> firstUnwritable(const ReportFiles &files)
     return std::nullopt;
 }
 
-QStringList writeReports(const ReportFiles &files, const BoardTest::Plan &plan, const BoardTest::RunFacts &facts)
+QByteArray reportForFile(const QString &path, const BoardTest::RunRecord &record)
 {
-    using Make = QByteArray (*)(const BoardTest::Plan &, const BoardTest::RunFacts &);
+    const auto endsWith = [&](const char *suffix) { return path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive); };
+    if (endsWith(".html") || endsWith(".htm"))
+        return BoardTest::htmlReport(record);
+    return endsWith(".xml") ? BoardTest::junitReport(record) : BoardTest::jsonReport(record);
+}
+
+QStringList writeReports(const ReportFiles &files, const BoardTest::RunRecord &record)
+{
+    using Make = QByteArray (*)(const BoardTest::RunRecord &);
     QStringList failures;
     for (const auto &[what, path, make] : {std::tuple{QStringLiteral("report"), files.json, Make{BoardTest::jsonReport}},
                                            {QStringLiteral("JUnit report"), files.junit, Make{BoardTest::junitReport}},
                                            {QStringLiteral("HTML report"), files.html, Make{BoardTest::htmlReport}}})
         if (!path.isEmpty())
-            if (const auto failure = writeWholeFile(path, make(plan, facts)))
+            if (const auto failure = writeWholeFile(path, make(record)))
                 failures << cannotWrite(what, path, *failure);
     return failures;
 }

@@ -4,7 +4,9 @@
 // the run's first frame and written whole after its end. q417-cmd and the
 // Board test window keep them alike.
 
-#include "report/reports.h"
+#include "boardtest/run_record.h"
+
+#include <QByteArray>
 
 #include <QDateTime>
 #include <QString>
@@ -32,6 +34,10 @@ QString cannotWrite(const QString &what, const QString &path, const QString &why
 // nothing when all can. Nothing is created.
 std::optional<QString> firstUnwritable(const ReportFiles &files);
 
+// JUnit XML when the file's name ends in .xml, HTML in .html or .htm, JSON
+// otherwise.
+QByteArray reportForFile(const QString &path, const BoardTest::RunRecord &record);
+
 // The JSON, JUnit and HTML files asked for, each written whole; a line for
 // each that could not be. (The log is written as the run goes.)
-QStringList writeReports(const ReportFiles &files, const BoardTest::Plan &plan, const BoardTest::RunFacts &facts);
+QStringList writeReports(const ReportFiles &files, const BoardTest::RunRecord &record);

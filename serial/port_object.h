@@ -9,6 +9,7 @@
 #include <optional>
 
 class LinkError;
+class QThread;
 
 using Deadline = std::chrono::steady_clock::time_point;
 
@@ -63,8 +64,15 @@ public:
     virtual std::optional<LinkError> lostDevice() = 0;
 
     // Between exchanges, while the program waits for the operator, a device
-    // that goes away closes the port within a second, and is reported here.
+    // that goes away closes the port within a second, and is reported here,
+    // on the thread that asked.
     virtual void whenLostWhileIdle(std::function<void(const LinkError &)> report) = 0;
+
+    // The thread that uses the port from now on, open or not; called on the
+    // thread that uses it now. A window lends its port so to a board test's
+    // thread and has it handed back after; meanwhile nothing is reported
+    // while idle. A port that needs no thread of its own ignores it.
+    virtual void handTo(QThread *) {}
 };
 
 // Waiting for one answer on a port, however the waiting ends (with the

@@ -7,6 +7,7 @@
 #include "serial/serial_device.h"
 
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -166,8 +167,7 @@ void QtSerialPort::open()
     heldLoss_.reset();
     applySettings();
     lowLatency_ = requestLowLatency(port_.handle());
-    if (reportIdleLoss_)
-        idleCheck_.start();
+    watchWhileIdle();
 }
 
 void QtSerialPort::requireOpen() const
@@ -353,8 +353,24 @@ std::optional<LinkError> QtSerialPort::lostDevice()
 void QtSerialPort::whenLostWhileIdle(std::function<void(const LinkError &)> report)
 {
     reportIdleLoss_ = std::move(report);
-    if (port_.isOpen())
+    watchingThread_ = QThread::currentThread();
+    watchWhileIdle();
+}
+
+void QtSerialPort::watchWhileIdle()
+{
+    if (reportIdleLoss_ && port_.isOpen() && QThread::currentThread() == watchingThread_)
         idleCheck_.start();
+}
+
+void QtSerialPort::handTo(QThread *thread)
+{
+    idleCheck_.stop();
+    port_.moveToThread(thread);
+    idleCheck_.moveToThread(thread);
+    // Back on the thread that watches it: the watch starts again there.
+    if (thread == watchingThread_)
+        QMetaObject::invokeMethod(&idleCheck_, [this] { watchWhileIdle(); }, Qt::QueuedConnection);
 }
 
 void QtSerialPort::checkWhileIdle()

@@ -37,6 +37,7 @@ public:
     // Whether the driver hands over received bytes at once (see requestLowLatency).
     bool lowLatency() const { return lowLatency_; }
     void whenLostWhileIdle(std::function<void(const LinkError &)> report) override;
+    void handTo(QThread *thread) override;
 
 private:
     QString device() const;
@@ -47,6 +48,8 @@ private:
     std::optional<QString> lossAfterFailure(int systemError) const;
     void applySettings();
     void checkWhileIdle();
+    // The idle watch runs on the thread that asked for its reports, and only there.
+    void watchWhileIdle();
     void clearError();
     QByteArray buffered();
     // A failure with nothing received is thrown unless `lossLater` keeps it
@@ -58,6 +61,7 @@ private:
     AnswerPace pace_; // at the line's settings
     QTimer idleCheck_;
     std::function<void(const LinkError &)> reportIdleLoss_;
+    QThread *watchingThread_ = nullptr; // the one that asked for them
     QByteArray held_; // input taken off Qt's buffer while a frame went out
     // A loss seen by the read that also brought bytes: those go out first,
     // the loss at the next read, without asking the line a second time.

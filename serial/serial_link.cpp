@@ -1,9 +1,11 @@
 #include "serial/serial_link.h"
 
 #include "serial/clock_wait.h"
+#include "serial/line_settings.h"
 #include "serial/link_error.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace DMX {
@@ -12,22 +14,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::chrono::microseconds sendPause = defaultSendPause;
+// Set on one thread, used on the threads the links run on.
+std::atomic<std::chrono::microseconds::rep> sendPause{std::chrono::microseconds(defaultSendPause).count()};
 
 } // namespace
 
-void setSendPause(std::chrono::microseconds pause) { sendPause = pause; }
+void setSendPause(std::chrono::microseconds pause) { sendPause = pause.count(); }
 
 void openport(const CommPort &commport, std::int16_t speed, PortObject &port)
 {
     if (port.portOpen() && !port.lostDevice())
         return;
     port.setCommPort(commport);
-    port.setSettings(speed == 1 ? QStringLiteral("19200,n,8,2") : QStringLiteral("9600,n,8,2"));
+    port.setSettings(lineSettingsOf(speed));
     port.open();
 }
 
-void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port, const std::function<void()> &inThePause)
+void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port)
 {
     const auto count = std::min<std::size_t>(std::max<ByteCount>(n, 0), s.size());
     const Deadline giveUpAt = Clock::now() + outputWindow;
@@ -42,9 +45,7 @@ void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port, const std::functi
             throw LinkError(error.kind(), error.device(), error.reason() + separator + sent);
         }
     }
-    const auto pauseEnds = Clock::now() + sendPause;
-    if (inThePause)
-        inThePause();
+    const auto pauseEnds = Clock::now() + std::chrono::microseconds(sendPause.load());
     // What the board has answered so far is taken off the line as the pause
     // ends, so that the answer's first read, right after it, is quick.
     sleepUntilPast(pauseEnds, [&port] { port.gatherInput(); });

@@ -27,10 +27,8 @@ void openport(const CommPort &commport, std::int16_t speed, PortObject &port);
 
 // Writes entries 0..n-1 one character at a time, then pauses 0.05 s (also
 // when nothing was written). A line that has not taken the whole frame within
-// a second is lost. `inThePause`, when given, runs at the start of the pause,
-// which still ends 0.05 s after the last byte: work that has to be done
-// anyway, done while the board answers instead of between frames.
-void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port, const std::function<void()> &inThePause = {});
+// a second is lost.
+void sendbytes(ConstByteSpan s, ByteCount n, PortObject &port);
 
 // Collects up to n bytes within one second of the call into s from index 0;
 // on return n holds the number stored. Everything one read brings is kept, so

@@ -3,7 +3,8 @@
 // board left as it was found, and what Stop, a lost line and a silent board do.
 
 #include "boardtest/runner.h"
-#include "report/reports.h"
+#include "report/json_report.h"
+#include "report/junit_report.h"
 #include "protocol/commands.h"
 #include "serial/serial_link.h"
 #include "scripted_plan.h"
@@ -64,23 +65,23 @@ struct Bench : ScriptedPlan {
     }
 };
 
-void runToEnd(BoardTest::Plan &plan)
+void runToEnd(BoardTest::Runner &plan)
 {
     for (int steps = 0; !plan.finished() && steps < 10000; ++steps)
         plan.step();
     QVERIFY(plan.finished());
 }
 
-QStringList states(const BoardTest::Plan &plan)
+QStringList states(const BoardTest::Runner &plan)
 {
     QStringList names;
-    for (const BoardTest::Check &check : plan.checks())
+    for (const BoardTest::CheckResult &check : plan.checks())
         names << BoardTest::stateName(check.state);
     return names;
 }
 
 // The run as a face would describe it: which board, who, where, on which port.
-BoardTest::RunFacts factsOfARun(int baud, const QDateTime &started)
+BoardTest::RunIdentity factsOfARun(int baud, const QDateTime &started)
 {
     return {.tool = "q417-cmd",
             .version = "9.9.9",
@@ -93,10 +94,10 @@ BoardTest::RunFacts factsOfARun(int baud, const QDateTime &started)
             .stablePort = "/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0"};
 }
 
-QStringList findingsOf(const BoardTest::Check &check) { return BoardTest::textsOf(check.findings); }
+QStringList findingsOf(const BoardTest::CheckResult &check) { return BoardTest::textsOf(check.findings); }
 
 // Runs exchanges until the check has made this many, or has ended.
-void runInto(BoardTest::Plan &plan, int check, int exchanges)
+void runInto(BoardTest::Runner &plan, int check, int exchanges)
 {
     while (!plan.finished()
            && (plan.checks()[static_cast<std::size_t>(check)].state != CheckState::Running
@@ -104,9 +105,9 @@ void runInto(BoardTest::Plan &plan, int check, int exchanges)
         plan.step();
 }
 
-const BoardTest::Check &checkNamed(const BoardTest::Plan &plan, const QString &name)
+const BoardTest::CheckResult &checkNamed(const BoardTest::Runner &plan, const QString &name)
 {
-    for (const BoardTest::Check &check : plan.checks())
+    for (const BoardTest::CheckResult &check : plan.checks())
         if (check.name == name)
             return check;
     qFatal("no check named %s", qPrintable(name));
@@ -176,9 +177,9 @@ private slots:
         Bench bench(faults);
         bench.setUp();
         const Bench::Held before = bench.read();
-        BoardTest::Plan plan = bench.plan();
+        BoardTest::Runner plan = bench.plan();
         QStringList ended;
-        plan.whenCheckEnded = [&](const BoardTest::Check &check) { ended << check.name; };
+        plan.whenCheckEnded = [&](const BoardTest::CheckResult &check) { ended << check.name; };
         runToEnd(plan);
 
         QCOMPARE(::states(plan), states);
@@ -194,32 +195,32 @@ private slots:
         MemoryFaults faults;
         faults.stuckBits = {{77, {3, 0}}};
         Bench bench(faults);
-        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 19200});
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 19200});
         QStringList lines;
-        plan.whenCheckEnded = [&](const BoardTest::Check &check) { lines << plan.checkLine(check); };
+        plan.whenCheckEnded = [&](const BoardTest::CheckResult &check) { lines << BoardTest::checkLine(check); };
         runToEnd(plan);
         QCOMPARE(lines, (QStringList{"PASS answers (512 channels)", "PASS scene (12 values)", "PASS channel count (3 modes)",
                                      "PASS channel memory (27 channels, 3 patterns)",
                                      "PASS restore (27 channels, channel count 512, scene 0)"}));
         // Channel 77 is no channel of the quick test.
-        QVERIFY2(plan.verdictLine().startsWith("board test: passed, 5 of 5 checks in "), qPrintable(plan.verdictLine()));
+        QVERIFY2(BoardTest::verdictLine(plan.record({})).startsWith("board test: passed, 5 of 5 checks in "), qPrintable(BoardTest::verdictLine(plan.record({}))));
 
         Bench failing(faults);
-        BoardTest::Plan full = failing.plan();
+        BoardTest::Runner full = failing.plan();
         lines.clear();
-        full.whenCheckEnded = [&](const BoardTest::Check &check) { lines << full.checkLine(check); };
+        full.whenCheckEnded = [&](const BoardTest::CheckResult &check) { lines << BoardTest::checkLine(check); };
         runToEnd(full);
         QCOMPARE(lines[3], QStringLiteral("FAIL channel memory: 1 of 512 channels wrong"));
-        QVERIFY2(full.verdictLine().startsWith("board test: failed, 4 of 5 checks passed in "), qPrintable(full.verdictLine()));
-        QVERIFY2(full.verdictLine().contains(QRegularExpression(R"( in \d+\.\d s \(floor \d+\.\d s\)$)")),
-                 qPrintable(full.verdictLine()));
+        QVERIFY2(BoardTest::verdictLine(full.record({})).startsWith("board test: failed, 4 of 5 checks passed in "), qPrintable(BoardTest::verdictLine(full.record({}))));
+        QVERIFY2(BoardTest::verdictLine(full.record({})).contains(QRegularExpression(R"( in \d+\.\d s \(floor \d+\.\d s\)$)")),
+                 qPrintable(BoardTest::verdictLine(full.record({}))));
     }
 
     void aSilentBoardStopsTheTestAtItsFirstCheck()
     {
         Bench bench;
         bench.board.silentFor = [](const Bytes &) { return true; };
-        BoardTest::Plan plan = bench.plan();
+        BoardTest::Runner plan = bench.plan();
         runToEnd(plan);
         QCOMPARE(::states(plan), (QStringList{"error", "not run", "not run", "not run", "not run"}));
         QCOMPARE(findingsOf(plan.checks()[0]),
@@ -233,7 +234,7 @@ private slots:
     {
         Bench bench;
         bench.board.silentFor = [](const Bytes &frame) { return frame == Bytes{3, 85}; };
-        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
         runToEnd(plan);
         QCOMPARE(findingsOf(checkNamed(plan, "scene")), QStringList{"scene 85: 0 bytes, expected 1"});
         QCOMPARE(checkNamed(plan, "scene").state, CheckState::Failed);
@@ -245,7 +246,7 @@ private slots:
         Bench bench;
         bench.setUp();
         const Bench::Held before = bench.read();
-        BoardTest::Plan plan = bench.plan();
+        BoardTest::Runner plan = bench.plan();
         // Into the channel memory check: values, mode and scene all changed.
         runInto(plan, 3, 21);
         plan.stop();
@@ -255,8 +256,8 @@ private slots:
         // then the mode and the scene, and reads the three back.
         QCOMPARE(plan.checks()[4].exchanges, 20 + 2 + 3);
         QCOMPARE(plan.verdict(), Verdict::Interrupted);
-        QVERIFY2(plan.verdictLine().startsWith("board test: interrupted, 4 of 5 checks passed in "),
-                 qPrintable(plan.verdictLine()));
+        QVERIFY2(BoardTest::verdictLine(plan.record({})).startsWith("board test: interrupted, 4 of 5 checks passed in "),
+                 qPrintable(BoardTest::verdictLine(plan.record({}))));
         QCOMPARE(bench.read(), before);
     }
 
@@ -265,11 +266,11 @@ private slots:
         Bench bench;
         bench.setUp();
         const Bench::Held before = bench.read();
-        BoardTest::Plan plan = bench.plan({.quick = true, .keep = true, .baud = 9600});
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = true, .baud = 9600});
         runToEnd(plan);
         QCOMPARE(::states(plan), (QStringList{"passed", "passed", "passed", "passed", "not run"}));
         QCOMPARE(plan.verdict(), Verdict::Passed);
-        QVERIFY2(plan.verdictLine().startsWith("board test: passed, 4 of 4 checks in "), qPrintable(plan.verdictLine()));
+        QVERIFY2(BoardTest::verdictLine(plan.record({})).startsWith("board test: passed, 4 of 4 checks in "), qPrintable(BoardTest::verdictLine(plan.record({}))));
         const Bench::Held after = bench.read();
         QCOMPARE(after.channels, 512);
         QCOMPARE(after.scene, 170); // the scene check's last value
@@ -279,7 +280,7 @@ private slots:
     void aLostLineEndsTheTestWhereItHappened()
     {
         Bench bench;
-        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
         plan.step(); // answers
         bench.board.port.loseAfterOutputs(8); // in the middle of "scene 1"
         runToEnd(plan);
@@ -299,7 +300,7 @@ private slots:
     void aLineLostAfterAnAnswerIsSaidSo()
     {
         Bench bench;
-        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
         runInto(plan, 2, 2); // channels 2 and read channels: mode 2's read data is next
         // Its reads: what came before the frame, the answer, then the quiet after it.
         bench.board.port.loseOnInput(2);
@@ -314,7 +315,7 @@ private slots:
     void progressOnlyGrows()
     {
         Bench bench;
-        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
         double last = plan.fractionDone();
         QCOMPARE(last, 0.0);
         while (!plan.finished()) {
@@ -326,7 +327,7 @@ private slots:
         QCOMPARE(plan.secondsLeft(), 0.0);
         // The floor of what went out: a 50 ms pause per exchange at the least.
         int exchanges = 0;
-        for (const BoardTest::Check &check : plan.checks())
+        for (const BoardTest::CheckResult &check : plan.checks())
             exchanges += check.exchanges;
         QVERIFY(plan.floorSeconds() >= exchanges * 0.05);
         QCOMPARE(bench.sink.text.count(QStringLiteral("Send ")), exchanges);
@@ -347,7 +348,7 @@ private slots:
         DMX::setSendPause(DMX::defaultSendPause);
         Bench bench;
         bench.board.answerAfter = std::chrono::milliseconds(answerAfter);
-        BoardTest::Plan plan = bench.plan({.quick = true, .keep = true, .baud = 19200});
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = true, .baud = 19200});
         while (plan.checks()[1].state != CheckState::Passed)
             plan.step();
         DMX::setSendPause(std::chrono::microseconds(0));
@@ -404,7 +405,7 @@ private slots:
             return ScriptedBoard::Extra{QByteArray("\x07\x07\x07", after ? 2 : frame.size() == 1 ? 3 : 2),
                                         std::chrono::milliseconds(after)};
         };
-        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
         runToEnd(plan);
         QCOMPARE(findingsOf(checkNamed(plan, check)), findings);
         QCOMPARE(checkNamed(plan, check).state, CheckState::Failed);
@@ -420,17 +421,17 @@ private slots:
         faults.stuckChannels = {{1, 0}};
         Bench bench(faults);
         bench.setUp();
-        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
         runInto(plan, 3, 1 + 27 + 1 + 3); // the first pattern read back, and three channels of the second written
         plan.stop();
-        const BoardTest::Check &memory = plan.checks()[3];
+        const BoardTest::CheckResult &memory = plan.checks()[3];
         QCOMPARE(memory.state, CheckState::Interrupted);
         QCOMPARE(findingsOf(memory), QStringList{"channel 1: wrote 1, read 0"});
         QCOMPARE(memory.summary, QStringLiteral("1 of 27 channels wrong"));
         plan.step(); // channel 1 put back
         plan.stop();
         QVERIFY(plan.finished());
-        const BoardTest::Check &restore = plan.checks()[4];
+        const BoardTest::CheckResult &restore = plan.checks()[4];
         QCOMPARE(restore.state, CheckState::Interrupted);
         QCOMPARE(restore.exchanges, 1);
         const QStringList left = findingsOf(restore);
@@ -448,7 +449,7 @@ private slots:
         Bench bench;
         int frames = 0;
         bench.board.silentFor = [&](const Bytes &) { return ++frames > 40; };
-        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
         runToEnd(plan);
         // Frame 41 is the channel memory check's fifth data frame.
         QCOMPARE(::states(plan), (QStringList{"passed", "passed", "passed", "error", "error"}));
@@ -480,10 +481,10 @@ private slots:
         bench.board.extraFor = [](const Bytes &frame) {
             return frame == Bytes{3, 85} ? ScriptedBoard::Extra{QByteArray("\x07\x07", 2)} : ScriptedBoard::Extra{};
         };
-        BoardTest::Plan plan = bench.plan();
+        BoardTest::Runner plan = bench.plan();
         runToEnd(plan);
-        const BoardTest::RunFacts facts = factsOfARun(9600, QDateTime::currentDateTime());
-        const QJsonObject json = QJsonDocument::fromJson(BoardTest::jsonReport(plan, facts)).object();
+        const BoardTest::RunIdentity facts = factsOfARun(9600, QDateTime::currentDateTime());
+        const QJsonObject json = QJsonDocument::fromJson(BoardTest::jsonReport(plan.record(facts))).object();
         QCOMPARE(json["options"].toObject(), (QJsonObject{{"quick", false}, {"keep", false}}));
         QCOMPARE(json["channels_tested"].toArray().size(), 512);
         QCOMPARE(json["channels_tested"].toArray().last().toInt(), 512);
@@ -510,7 +511,7 @@ private slots:
                                          {"arguments", QJsonArray{85}}, {"expected_bytes", 1}, {"received_bytes", 3}}}));
         QCOMPARE(checks[1]["summary"].toString(), "1 answer of the wrong length");
 
-        const QString xml = QString::fromUtf8(BoardTest::junitReport(plan, facts));
+        const QString xml = QString::fromUtf8(BoardTest::junitReport(plan.record(facts)));
         QVERIFY2(xml.contains("channel 129: "), "the JUnit failure lists every finding");
         QVERIFY2(xml.contains(R"(<property name="quick" value="false"/>)"), qPrintable(xml));
     }
@@ -519,15 +520,15 @@ private slots:
     void anInterruptedRunIsNotGreen()
     {
         Bench bench;
-        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
         runInto(plan, 1, 5);
         plan.stop();
         runToEnd(plan);
-        const BoardTest::RunFacts facts = factsOfARun(9600, QDateTime::currentDateTime());
-        const QString xml = QString::fromUtf8(BoardTest::junitReport(plan, facts));
+        const BoardTest::RunIdentity facts = factsOfARun(9600, QDateTime::currentDateTime());
+        const QString xml = QString::fromUtf8(BoardTest::junitReport(plan.record(facts)));
         QVERIFY2(xml.contains(R"(tests="5" failures="0" errors="1" skipped="2")"), qPrintable(xml));
         QVERIFY2(xml.contains(R"(<error type="interrupted" message="interrupted")"), qPrintable(xml));
-        const QJsonObject json = QJsonDocument::fromJson(BoardTest::jsonReport(plan, facts)).object();
+        const QJsonObject json = QJsonDocument::fromJson(BoardTest::jsonReport(plan.record(facts))).object();
         QCOMPARE(json["verdict"].toString(), "interrupted");
         QCOMPARE(json["checks"].toArray()[1].toObject()["status"].toString(), "interrupted");
         QCOMPARE(json["checks"].toArray()[4].toObject()["summary"].toString(), "scene 0");
@@ -543,17 +544,17 @@ private slots:
             // The channel memory check's second read data, pattern 1's: its start code and 499 channels.
             return frame == Bytes{4} && ++readData == 5 ? 500 : -1;
         };
-        BoardTest::Plan plan = bench.plan();
+        BoardTest::Runner plan = bench.plan();
         runToEnd(plan);
         QStringList expected;
         for (int channel = 500; channel <= 512; ++channel)
             expected << QStringLiteral("channel %1: missing from the answer").arg(channel);
         expected << "read data after pattern 1: 500 bytes, expected 513";
-        const BoardTest::Check &memory = checkNamed(plan, "channel memory");
+        const BoardTest::CheckResult &memory = checkNamed(plan, "channel memory");
         QCOMPARE(findingsOf(memory), expected);
         QCOMPARE(memory.summary, QStringLiteral("13 of 512 channels wrong"));
         const QJsonObject json = QJsonDocument::fromJson(
-            BoardTest::jsonReport(plan, factsOfARun(9600, QDateTime::currentDateTime()))).object();
+            BoardTest::jsonReport(plan.record(factsOfARun(9600, QDateTime::currentDateTime())))).object();
         QCOMPARE(json["checks"][3]["findings"][0].toObject(),
                  (QJsonObject{{"text", "channel 500: missing from the answer"}, {"channel", 500}, {"missing", true}}));
         QCOMPARE(checkNamed(plan, "restore").state, CheckState::Passed);
@@ -582,11 +583,11 @@ private slots:
         MemoryFaults faults;
         faults.sceneStuckBits = {{0, 0}};
         Bench bench(faults);
-        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 19200});
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 19200});
         runToEnd(plan);
-        const BoardTest::RunFacts facts =
+        const BoardTest::RunIdentity facts =
             factsOfARun(19200, QDateTime(QDate(2026, 12, 15), QTime(9, 30), QTimeZone(3600)));
-        const QJsonObject json = QJsonDocument::fromJson(BoardTest::jsonReport(plan, facts)).object();
+        const QJsonObject json = QJsonDocument::fromJson(BoardTest::jsonReport(plan.record(facts))).object();
         QCOMPARE(json["tool"].toString(), "q417-cmd");
         QCOMPARE(json["version"].toString(), "9.9.9");
         QCOMPARE(json["port"].toString(), "/dev/ttyUSB0");
@@ -609,7 +610,7 @@ private slots:
         QVERIFY(json["seconds"].isDouble() && json["floor_seconds"].toDouble() > 0);
         QVERIFY(json["answer_delay_ms"].isObject());
 
-        const QString xml = QString::fromUtf8(BoardTest::junitReport(plan, facts));
+        const QString xml = QString::fromUtf8(BoardTest::junitReport(plan.record(facts)));
         QVERIFY2(xml.contains(R"(<testsuite name="q417 board test" tests="5" failures="1" errors="0" skipped="0")"),
                  qPrintable(xml));
         QVERIFY2(xml.contains(R"(<testcase classname="q417.board" name="scene")"), qPrintable(xml));

@@ -148,7 +148,7 @@ struct TestBench {
     std::function<void()> stopInChannelMemory(const std::function<void()> &how)
     {
         return [this, how] {
-            const auto &checks = test->plan()->checks();
+            const auto &checks = test->checks();
             if (checks[3].state == BoardTest::CheckState::Running && checks[3].exchanges >= 5 && !stopped) {
                 stopped = true;
                 how();
@@ -316,7 +316,7 @@ private slots:
         QVERIFY(t.log().text().endsWith(QString(t.logged).replace(u'\u2029', QStringLiteral("\r\n")).right(2000)));
         const QStringList sent = sentFrames(t.logged);
         qsizetype exchanges = 0;
-        for (const BoardTest::Check &check : t.test->plan()->checks())
+        for (const BoardTest::CheckResult &check : t.test->checks())
             exchanges += check.exchanges;
         QVERIFY(exchanges > 100);
         QCOMPARE(sent.size(), exchanges);
@@ -369,7 +369,7 @@ private slots:
         wrong.removeDuplicates();
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
         // The bar moves on once a second, and as a check ends.
-        const int seconds = static_cast<int>(t.test->plan()->seconds());
+        const int seconds = static_cast<int>(t.test->record()->seconds);
         QVERIFY2(percents.size() >= seconds,
                  qPrintable(QStringLiteral("%1 percents shown in %2 s").arg(percents.size()).arg(seconds)));
         QCOMPARE(bar->valueInterface()->currentValue().toInt(), 100);
@@ -431,7 +431,7 @@ private slots:
         part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
         bool done = false;
         QVERIFY(t.run([&] {
-            const auto &restore = t.test->plan()->checks()[4];
+            const auto &restore = t.test->checks()[4];
             if (done || restore.state != BoardTest::CheckState::Running || restore.exchanges < 3)
                 return;
             done = true;
@@ -450,7 +450,7 @@ private slots:
             QCOMPARE(after.values, t.foundValues);
         } else {
             QVERIFY2(restore.startsWith(QStringLiteral("restore: interrupted: channel ")), qPrintable(restore));
-            QVERIFY(t.test->plan()->checks()[4].findings.size() > 1);
+            QVERIFY(t.test->checks()[4].findings.size() > 1);
         }
     }
 
@@ -518,7 +518,7 @@ private slots:
                     QCoreApplication::exit(stayed);
                 return;
             }
-            if (asked < endings && (asked > 0 || t.test->plan()->checks()[3].exchanges >= 5))
+            if (asked < endings && (asked > 0 || t.test->checks()[3].exchanges >= 5))
                 end();
         });
         QTimer guard;
@@ -566,7 +566,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("log.txt"));
         qsizetype exchangesSoFar = -1;
         QVERIFY(t.run([&] {
-            const auto &checks = t.test->plan()->checks();
+            const auto &checks = t.test->checks();
             if (exchangesSoFar >= 0 || checks[1].exchanges < 3) // a few into the scene check
                 return;
             exchangesSoFar = checks[0].exchanges + checks[1].exchanges;
@@ -810,7 +810,7 @@ private slots:
         auto &folder = part<QLineEdit>(*t.test, "BoardTestReportFolder");
         folder.setText(missing);
         part(*t.test, "BoardTestStart").click();
-        QVERIFY(!t.test->running());
+        QTRY_VERIFY(!t.test->running());
         const QString said = verdictOf(*t.test);
         QVERIFY2(said.startsWith("cannot write the report to " + missing + "/")
                      && said.endsWith(".json: the folder " + missing + " does not exist; nothing was sent"),
@@ -881,10 +881,15 @@ private slots:
         const auto banner = [&] { return part<QLabel>(*t.test, "BoardTestBannerHeadline").text(); };
         QCOMPARE(banner(), QStringLiteral("○ READY"));
         QStringList seen17, bannersSeen; // channel 17's cell, and the banner, as the test ran
+        const auto look17 = [&] {
+            if (seen17.isEmpty() || seen17.last() != spoken(0, 16))
+                seen17 << spoken(0, 16);
+        };
+        // Each change of the cell, however many the window takes in at once.
+        QObject::connect(map.model(), &QAbstractItemModel::dataChanged, &map, look17);
         QVERIFY(t.run(
             [&] {
-                if (seen17.isEmpty() || seen17.last() != spoken(0, 16))
-                    seen17 << spoken(0, 16);
+                look17();
                 if (!bannersSeen.contains(banner()))
                     bannersSeen << banner();
             },
@@ -915,7 +920,7 @@ private slots:
         const QStringList listed =
             part<QPlainTextEdit>(*t.test, "BoardTestFindings").toPlainText().split(u'\n', Qt::SkipEmptyParts);
         QStringList findings;
-        for (const BoardTest::Check &check : t.test->plan()->checks())
+        for (const BoardTest::CheckResult &check : t.test->checks())
             for (const BoardTest::Finding &finding : check.findings)
                 findings << check.name + ": " + finding.text;
         QCOMPARE(listed, findings);

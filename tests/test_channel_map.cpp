@@ -225,7 +225,7 @@ private slots:
     // runs is added at the end, and a check's judgement is shown as judged.
     void everyFindingIsListed()
     {
-        std::vector<BoardTest::Check> checks;
+        std::vector<BoardTest::CheckResult> checks;
         for (const char *name : {"answers", "scene", "channel memory"})
             checks.emplace_back(QString::fromLatin1(name));
         checks[0].state = BoardTest::CheckState::Passed;

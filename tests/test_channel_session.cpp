@@ -2,7 +2,7 @@
 // beside them: exchanges written out byte by byte, as the board would see and
 // answer them.
 
-#include "protocol/channel_session.h"
+#include "protocol/channel_tracker.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -165,7 +165,7 @@ private slots:
         QFETCH(int, sent);
         QFETCH(bool, matches);
         QFETCH(bool, differs);
-        ChannelSession session;
+        ChannelTracker session;
         for (const Frame &frame : frames)
             QVERIFY(!session.take(frameOut(frame)));
         QVERIFY(session.take(readData(expected, answerBytes(received))));
@@ -212,7 +212,7 @@ private slots:
         QFETCH(int, sentSince);
         QFETCH(bool, differs);
         QFETCH(QList<int>, checked);
-        ChannelSession session;
+        ChannelTracker session;
         for (const Frame &frame : exchanges)
             session.take(frame == Frame{4} ? readData(513, answerBytes(513)) : frameOut(frame));
         const ChannelCheck check = session.check(channel);
@@ -228,8 +228,8 @@ private slots:
 
     void theSessionSaysWhenItChanged()
     {
-        ChannelSession session;
-        QSignalSpy changed(&session, &ChannelSession::changed);
+        ChannelTracker session;
+        QSignalSpy changed(&session, &ChannelTracker::changed);
         session.take(frameOut({5}));
         session.take(frameOut({3, 7}));
         Commands::Exchange cut = frameOut({1, 0, 1, 9});
@@ -246,7 +246,7 @@ private slots:
 
     void aFrameThatDidNotGoOutInFullIsNotRemembered()
     {
-        ChannelSession session;
+        ChannelTracker session;
         Commands::Exchange cut = frameOut({1, 1, 44, 128});
         cut.frameWentOut = false;
         cut.outcome = Commands::Outcome::Lost;
@@ -261,7 +261,7 @@ private slots:
 
     void everyChannelSentIsCheckedInChannelOrder()
     {
-        ChannelSession session;
+        ChannelTracker session;
         for (const Frame &frame : QList<Frame>{{1, 2, 88, 5}, {1, 1, 44, 44}, {1, 0, 10, 99}, {1, 0, 0, 1}, {1, 0, 200, 7}})
             session.take(frameOut(frame));
         session.take(readData(257, answerBytes(150)));
@@ -274,7 +274,7 @@ private slots:
 
     void forgettingLeavesTheAnswer()
     {
-        ChannelSession session;
+        ChannelTracker session;
         session.take(frameOut({1, 1, 44, 128}));
         session.take(readData(513, answerBytes(513)));
         QCOMPARE(session.differingChannels(), 1);
@@ -287,7 +287,7 @@ private slots:
 
     void theLastAnswerCounts()
     {
-        ChannelSession session;
+        ChannelTracker session;
         QVERIFY(!session.lastAnswer());
         QCOMPARE(session.check(1).reading, Reading::NotRead);
         session.take(readData(513, answerBytes(513)));

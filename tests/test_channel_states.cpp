@@ -91,9 +91,9 @@ private slots:
             return frame == Bytes{4} && ++readData == 5 ? shortAnswer : -1;
         };
         bench.board.silentFor = [&](const Bytes &) { return silent; };
-        const BoardTest::Plan plan = bench.ran({.quick = quick, .keep = false, .baud = 9600});
+        const BoardTest::Runner plan = bench.ran({.quick = quick, .keep = false, .baud = 9600});
         QVERIFY(plan.finished());
-        const auto states = BoardTest::channelStates(plan);
+        const auto states = BoardTest::channelStates(plan.record({}));
         for (auto [channel, state] : some.asKeyValueRange())
             QCOMPARE(said(states[static_cast<std::size_t>(channel - 1)]), state);
         QMap<QString, int> counted;

@@ -117,7 +117,7 @@ private slots:
         for (const QString &timing : {lines[4], lines[9]}) {
             QVERIFY2(timing.startsWith("time ") && timing.endsWith(" ms (floor 50.0 ms)"), qPrintable(timing));
             const double ms = timing.section(u' ', 1, 1).toDouble();
-            QVERIFY2(ms > 1050 && ms < 1200, qPrintable(timing));
+            QVERIFY2(ms >= 1050 && ms < 1200, qPrintable(timing));
         }
     }
 

@@ -25,8 +25,6 @@ namespace {
 struct RecordingSink final : TrafficSink {
     QStringList lines;
     QString remedy;
-    std::function<void()> onPause;
-    int pauses = 0;
 
     void cprint(const QString &t, ConstByteSpan s, ByteCount n) override
     {
@@ -34,12 +32,6 @@ struct RecordingSink final : TrafficSink {
     }
     void logline(const QString &line) override { lines << line; }
     QString remedyForLoss() const override { return remedy; }
-    void duringPause() noexcept override
-    {
-        ++pauses;
-        if (onPause)
-            onPause();
-    }
 };
 
 struct Bench {
@@ -225,31 +217,6 @@ private slots:
         QCOMPARE(bench.sink.lines, QStringList{line});
         QVERIFY(bench.port.written.isEmpty());
         QCOMPARE(bench.session.channelCount(), 512);
-        QCOMPARE(bench.sink.pauses, 0);
-    }
-
-    // The work a face does in the pause (the window draws there during a
-    // board test) comes once per frame, after the frame and its record and
-    // before the answer is read.
-    void theSinksPauseComesBetweenTheFrameAndItsAnswer()
-    {
-        Bench bench;
-        bench.port.expect(bytesOf({1, 1, 44, 128}), bytesOf({1, 128}));
-        QStringList linesAtPause;
-        QByteArray writtenAtPause;
-        int readsAtPause = -1;
-        bench.sink.onPause = [&] {
-            linesAtPause = bench.sink.lines;
-            writtenAtPause = bench.port.written;
-            readsAtPause = bench.port.inputCalls;
-        };
-        const Exchange e = bench.run(Commands::Data, {300, 128});
-        QCOMPARE(e.outcome, Outcome::Complete);
-        QCOMPARE(bench.sink.pauses, 1);
-        QCOMPARE(linesAtPause, (QStringList{"Send 4 bytes", "1 1 44 128 "}));
-        QCOMPARE(writtenAtPause, bytesOf({1, 1, 44, 128}));
-        QVERIFY(readsAtPause < bench.port.inputCalls);
-        QCOMPARE(bench.sink.lines, (QStringList{"Send 4 bytes", "1 1 44 128 ", "Rec 2 bytes", "1 128 "}));
     }
 
     void aLostPortIsSaidWithTheSinksRemedy_data()
@@ -276,7 +243,6 @@ private slots:
         QCOMPARE(e.failure,
                  QStringLiteral("Port /dev/ttyUSB0 was lost (the device hung up; only 2 of 4 bytes went out)"));
         QCOMPARE(bench.sink.lines, (QStringList{"Send 4 bytes", "1 0 1 1 ", line}));
-        QCOMPARE(bench.sink.pauses, 0);
     }
 
     // One read brings part of the answer and meets the line's end: the part

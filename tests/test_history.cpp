@@ -143,7 +143,7 @@ private slots:
         {
             History history;
             QVERIFY(!history.open(target));
-            QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(2));
+            QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(3));
             QSqlQuery rows(history.database());
             QVERIFY(rows.exec("SELECT COUNT(*) FROM schema_version"));
             QVERIFY(rows.next());
@@ -152,7 +152,7 @@ private slots:
         // Opened again, it is left as it is.
         History again;
         QVERIFY(!again.open(target));
-        QCOMPARE(HistorySchema::versionOf(again.database()), std::optional(2));
+        QCOMPARE(HistorySchema::versionOf(again.database()), std::optional(3));
     }
 
     void sqliteFileWritesAhead_data()
@@ -208,7 +208,7 @@ private slots:
         History history;
         const auto failure = history.open(target);
         QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
-        QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(2));
+        QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(3));
         const QJsonObject expected = QJsonDocument::fromJson(R"({
             "tool": "q417-cmd", "version": "1.0.0", "port": "/dev/ttyUSB1", "port_stable": null,
             "serial": "SN0007", "operator": "Bo", "station": "bench-1", "baud": 9600,
@@ -233,11 +233,11 @@ private slots:
             History history;
             QVERIFY(!history.open(target));
             QSqlQuery query(history.database());
-            QVERIFY(query.exec("UPDATE schema_version SET version = 3"));
+            QVERIFY(query.exec("UPDATE schema_version SET version = 4"));
         }
         History history;
-        QCOMPARE(history.open(target), std::optional<QString>("its schema version is 3, newer than this program's (2)"));
-        QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(3));
+        QCOMPARE(history.open(target), std::optional<QString>("its schema version is 4, newer than this program's (3)"));
+        QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(4));
     }
 
     void twoWritersAtOnce_data() { backends(); }

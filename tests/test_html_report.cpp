@@ -87,7 +87,7 @@ Markup readMarkup(const QByteArray &html)
 }
 
 // A board with a fault of each kind the map shows, tested in full.
-BoardTest::Plan faultyRun(ScriptedPlan &bench)
+BoardTest::Runner faultyRun(ScriptedPlan &bench)
 {
     int readData = 0;
     bench.board.bytesSent = [readData](const Bytes &frame) mutable {
@@ -108,7 +108,7 @@ MemoryFaults someFaults()
     return faults;
 }
 
-BoardTest::RunFacts facts(QString serial = "SN-0042", QString operatorName = "Ann Smith",
+BoardTest::RunIdentity facts(QString serial = "SN-0042", QString operatorName = "Ann Smith",
                           QString station = "bench-3", QString port = "/dev/ttyUSB0",
                           std::optional<QString> stablePort = "/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0")
 {
@@ -208,35 +208,35 @@ private slots:
         QFETCH(QString, given);
         QFETCH(QString, shown);
         ScriptedPlan bench;
-        const BoardTest::Plan plan = bench.ran({.quick = true, .keep = false, .baud = 19200});
-        BoardTest::RunFacts run = facts();
+        const BoardTest::Runner plan = bench.ran({.quick = true, .keep = false, .baud = 19200});
+        BoardTest::RunIdentity run = facts();
         (field == "serial"     ? run.serial
          : field == "operator" ? run.operatorName
          : field == "station"  ? run.station
          : field == "port"     ? run.port
                                : *run.stablePort) = given;
-        const QByteArray html = BoardTest::htmlReport(plan, run);
+        const QByteArray html = BoardTest::htmlReport(plan.record(run));
         const Markup markup = readMarkup(html);
         QCOMPARE(markup.error, QString());
         QVERIFY2(markup.text.contains(shown), qPrintable(markup.text));
         QCOMPARE(markup.elements.count("script"), std::size_t(0));
         QVERIFY(!html.contains("<script") && !html.contains("<b>") && !html.contains("<!--"));
         // The markup is the same as for plain texts: nothing was added or closed.
-        QCOMPARE(markup.elements, readMarkup(BoardTest::htmlReport(plan, facts())).elements);
+        QCOMPARE(markup.elements, readMarkup(BoardTest::htmlReport(plan.record(facts()))).elements);
     }
 
     // One file that needs nothing else, with every finding of every check.
     void everyFindingAndNothingFromElsewhere()
     {
         ScriptedPlan bench(someFaults());
-        const BoardTest::Plan plan = faultyRun(bench);
+        const BoardTest::Runner plan = faultyRun(bench);
         QVERIFY(plan.finished());
-        const QByteArray html = BoardTest::htmlReport(plan, facts());
+        const QByteArray html = BoardTest::htmlReport(plan.record(facts()));
         QVERIFY(html.startsWith("<!DOCTYPE html>"));
         const Markup markup = readMarkup(html);
         QCOMPARE(markup.error, QString());
         QStringList findings;
-        for (const BoardTest::Check &check : plan.checks())
+        for (const BoardTest::CheckResult &check : plan.checks())
             findings << BoardTest::textsOf(check.findings);
         QVERIFY2(findings.size() > 20, qPrintable(findings.join('\n')));
         QCOMPARE(markup.items, findings);
@@ -332,14 +332,14 @@ private slots:
         QFETCH(QString, legend);
         ScriptedPlan bench(faults);
         bench.board.silentFor = [&](const Bytes &) { return silent; };
-        BoardTest::Plan plan = bench.plan({.quick = true, .keep = false, .baud = 19200});
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 19200});
         for (int step = 0; step < 10000 && !plan.finished(); ++step) {
             if (step == stopAfter)
                 plan.stop();
             plan.step();
         }
         QVERIFY(plan.finished());
-        const Markup markup = readMarkup(BoardTest::htmlReport(plan, facts()));
+        const Markup markup = readMarkup(BoardTest::htmlReport(plan.record(facts())));
         QCOMPARE(markup.error, QString());
         QCOMPARE(markup.verdict, verdict);
         QCOMPARE(markup.statuses, statuses);
@@ -353,8 +353,8 @@ private slots:
     void aBrowserDrawsItAndPrintsItOnOnePage()
     {
         ScriptedPlan bench(someFaults());
-        const BoardTest::Plan plan = faultyRun(bench);
-        const QByteArray html = BoardTest::htmlReport(plan, facts(hostile, "\"&'", "bench</td>", "/dev/ttyUSB0"));
+        const BoardTest::Runner plan = faultyRun(bench);
+        const QByteArray html = BoardTest::htmlReport(plan.record(facts(hostile, "\"&'", "bench</td>", "/dev/ttyUSB0")));
         const Markup markup = readMarkup(html);
         QCOMPARE(markup.error, QString());
         QVERIFY2(!QStandardPaths::findExecutable("chromium").isEmpty(), "chromium is not installed");

@@ -84,16 +84,10 @@ private slots:
         fake.setOpen(true);
         const ByteBuffer<5> frame{1, 1, 44, 128, 0};
         const auto start = Clock::now();
-        // Work given for the pause runs once, after the last byte, inside the pause.
-        QList<QByteArray> writtenAtWork;
-        DMX::sendbytes(frame, static_cast<ByteCount>(count), fake, [&] {
-            writtenAtWork << fake.written;
-            QTest::qSleep(5);
-        });
+        DMX::sendbytes(frame, static_cast<ByteCount>(count), fake);
         const auto end = Clock::now();
         QCOMPARE(fake.written, written);
         QCOMPARE(fake.writeTimes.size(), std::size_t(written.size())); // one output call per byte
-        QCOMPARE(writtenAtWork, QList<QByteArray>{written});
         // The pause of 50 ms follows the last byte (or the call, when nothing was written).
         const auto pauseFrom = fake.writeTimes.empty() ? start : fake.writeTimes.back();
         QVERIFY(end - pauseFrom > 50ms);

@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(heading(*t.test), QStringLiteral("Earlier runs: enter a serial number"));
         QTest::keyClicks(&t.serial(), "SN-7");
         emit t.serial().editingFinished();
-        QCOMPARE(heading(*t.test), QStringLiteral("Earlier runs of SN-7:"));
+        QTRY_COMPARE(heading(*t.test), QStringLiteral("Earlier runs of SN-7:"));
         QCOMPARE(listed(*t.test), (QStringList{"2026-12-15 09:30  failed  channel 15: bit 3 stuck at 0",
                                                "2026-12-14 09:30  passed",
                                                "2026-12-13 09:30  failed  channel 13: bit 3 stuck at 0",
@@ -105,7 +105,7 @@ private slots:
         t.serial().clear();
         QTest::keyClicks(&t.serial(), "SN-9");
         emit t.serial().editingFinished();
-        QCOMPARE(heading(*t.test), QStringLiteral("No earlier runs of SN-9"));
+        QTRY_COMPARE(heading(*t.test), QStringLiteral("No earlier runs of SN-9"));
         QCOMPARE(listed(*t.test), QStringList());
     }
 
@@ -117,10 +117,10 @@ private slots:
         QSignalSpy ended(t.test, &BoardTestWindow::runEnded);
         QTest::keyClicks(&t.serial(), "SN-9");
         QTest::keyClick(&t.serial(), Qt::Key_Return);
-        QCOMPARE(heading(*t.test), QStringLiteral("No earlier runs of SN-9"));
+        QTRY_COMPARE(heading(*t.test), QStringLiteral("No earlier runs of SN-9"));
         QVERIFY(t.test->running());
         QVERIFY(ended.wait(120000));
-        QCOMPARE(heading(*t.test), QStringLiteral("Earlier runs of SN-9:"));
+        QTRY_COMPARE(heading(*t.test), QStringLiteral("Earlier runs of SN-9:"));
         const QStringList runs = listed(*t.test);
         QCOMPARE(runs.size(), 1);
         QVERIFY2(runs[0].endsWith("  failed  channel 65: bit 3 stuck at 0"), qPrintable(runs[0]));
@@ -146,12 +146,12 @@ private slots:
         // Said as the window opens, before any run.
         const QString unavailable = "The run history cannot be opened, so runs are not recorded: " + where
             + ": cannot make the folder " + dir_.filePath("plain");
-        QCOMPARE(heading(*t.test), unavailable);
+        QTRY_COMPARE(heading(*t.test), unavailable);
         t.test->findChild<QCheckBox *>(QStringLiteral("BoardTestQuick"))->setChecked(true);
         QSignalSpy ended(t.test, &BoardTestWindow::runEnded);
         QTest::keyClicks(&t.serial(), "SN-9");
         QTest::keyClick(&t.serial(), Qt::Key_Return);
-        QCOMPARE(heading(*t.test), unavailable);
+        QTRY_COMPARE(heading(*t.test), unavailable);
         QVERIFY(t.test->running());
         QVERIFY(ended.wait(120000));
         QCOMPARE(heading(*t.test), "This run was not recorded: the run history cannot be opened: " + where

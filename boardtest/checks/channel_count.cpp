@@ -1,7 +1,7 @@
 // The channel count: each mode set, then read-channels must say its count and
 // read-data answer with exactly that many channels.
 
-#include "boardtest/checks/checks.h"
+#include "boardtest/check.h"
 
 #include <bit>
 
@@ -9,8 +9,10 @@ namespace BoardTest {
 
 namespace {
 
-class ChannelCountCheck final : public CheckUnit {
+class ChannelCountCheck final : public Check {
 public:
+    QString name() const override { return QStringLiteral("channel count"); }
+
     std::vector<Request> plan(const BoardRecord &) const override
     {
         std::vector<Request> requests;
@@ -26,16 +28,15 @@ public:
             data.waitForQuiet = true;
             for (Request *request : {&set, &count, &data}) {
                 request->mode = mode;
-                request->tag = mode;
                 requests.push_back(*request);
             }
         }
         return requests;
     }
 
-    void take(const Request &request, const Answer &answer, BoardRecord &board, Check &check) override
+    void take(const Request &request, const Answer &answer, BoardRecord &board, CheckResult &result) override
     {
-        const int mode = request.tag;
+        const int mode = *request.mode;
         if (request.command == Commands::Channels)
             board.modeWritten = mode;
         if (!answer.lengthRight)
@@ -51,18 +52,18 @@ public:
         wrongModes_ |= 1u << mode;
         Finding finding{QStringLiteral("mode %1: read channels says %2, expected %3").arg(mode).arg(says).arg(expected)};
         finding.mode = mode;
-        check.findings.push_back(finding);
+        result.findings.push_back(finding);
     }
 
-    void judge(const BoardRecord &, Check &check) override
+    void judge(const BoardRecord &, CheckResult &result) override
     {
         const int modes = static_cast<int>(Commands::channelsOfModes.size());
-        if (!check.findings.empty())
-            check.summary = QStringLiteral("%1 of %2 modes wrong").arg(std::popcount(wrongModes_)).arg(modes);
+        if (!result.findings.empty())
+            result.summary = QStringLiteral("%1 of %2 modes wrong").arg(std::popcount(wrongModes_)).arg(modes);
         else if (modesRead_ == modes)
-            check.summary = QStringLiteral("%1 modes").arg(modes);
+            result.summary = QStringLiteral("%1 modes").arg(modes);
         else
-            check.summary = QStringLiteral("%1 of %2 modes").arg(modesRead_).arg(modes);
+            result.summary = QStringLiteral("%1 of %2 modes").arg(modesRead_).arg(modes);
     }
 
 private:
@@ -72,6 +73,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<CheckUnit> channelCountCheck() { return std::make_unique<ChannelCountCheck>(); }
+std::unique_ptr<Check> channelCountCheck(const Options &) { return std::make_unique<ChannelCountCheck>(); }
 
 } // namespace BoardTest

@@ -2,26 +2,15 @@
 // written to the tested channels and read back; what came back wrong is
 // diagnosed channel by channel.
 
-#include "boardtest/checks/checks.h"
+#include "boardtest/check.h"
 #include "boardtest/diagnosis.h"
-
-#include <algorithm>
+#include "protocol/channel_answer.h"
 
 namespace BoardTest {
 
 namespace {
 
-constexpr int valuesFoundTag = -1;
-
-// The channel values of a read-data answer, as many as came and no more than
-// it should hold: [c - 1] is channel c.
-std::vector<ByteValue> channelValuesOf(const Commands::Exchange &exchange)
-{
-    const int channels = std::clamp<int>(std::min(exchange.received, exchange.expected) - 1, 0, boardChannels);
-    return {exchange.reply.begin() + 1, exchange.reply.begin() + 1 + channels};
-}
-
-class ChannelMemoryCheck final : public CheckUnit {
+class ChannelMemoryCheck final : public Check {
 public:
     ChannelMemoryCheck(std::vector<int> channels, std::vector<ChannelPattern> patterns)
         : channels_(std::move(channels))
@@ -29,59 +18,69 @@ public:
     {
     }
 
+    QString name() const override { return QStringLiteral("channel memory"); }
+    bool mapsChannels() const override { return true; }
+    std::vector<int> channelsTested() const override { return channels_; }
+    QStringList patternNames() const override
+    {
+        QStringList names;
+        for (const ChannelPattern &pattern : patterns_)
+            names << pattern.name;
+        return names;
+    }
+
     std::vector<Request> plan(const BoardRecord &) const override
     {
         std::vector<Request> requests{ask(Commands::ReadData)};
-        requests.back().tag = valuesFoundTag;
+        requests.back().learnsTheBoard = true;
         for (std::size_t p = 0; p < patterns_.size(); ++p) {
-            const int tag = static_cast<int>(p);
             for (const int channel : channels_) {
                 requests.push_back(ask(Commands::Data, {channel, valueOf(p, channel)}));
-                requests.back().tag = tag;
+                requests.back().pattern = p;
             }
             requests.push_back(ask(Commands::ReadData));
-            requests.back().tag = tag;
+            requests.back().pattern = p;
             requests.back().label = QStringLiteral("read data after pattern %1").arg(p + 1);
         }
         return requests;
     }
 
-    void take(const Request &request, const Answer &answer, BoardRecord &board, Check &) override
+    void take(const Request &request, const Answer &answer, BoardRecord &board, CheckResult &) override
     {
         if (request.command == Commands::Data) {
             const int channel = request.arguments[0].number;
-            board.valuesWritten[static_cast<std::size_t>(channel - 1)] = valueOf(static_cast<std::size_t>(request.tag), channel);
+            board.valuesWritten[static_cast<std::size_t>(channel - 1)] = valueOf(*request.pattern, channel);
             return;
         }
-        const std::vector<ByteValue> values = channelValuesOf(answer.exchange);
-        if (request.tag == valuesFoundTag) {
+        const std::vector<ByteValue> values = ChannelAnswer::of(answer.exchange)->values();
+        if (request.learnsTheBoard) {
             for (std::size_t i = 0; i < values.size(); ++i)
                 board.valuesFound[i] = values[i];
             return;
         }
-        readBacks_.push_back({patterns_[static_cast<std::size_t>(request.tag)].values, values});
+        readBacks_.push_back({patterns_[*request.pattern].values, values});
     }
 
-    void judge(const BoardRecord &, Check &check) override
+    void judge(const BoardRecord &, CheckResult &result) override
     {
         Findings findings = diagnoseChannelMemory(channels_, readBacks_);
         // Every channel named is wrong; a tested channel named twice in the
         // list of channels is still one channel.
         const auto wrong = static_cast<int>(findings.size());
-        const auto answersWrong = static_cast<int>(check.findings.size());
-        findings.insert(findings.end(), check.findings.begin(), check.findings.end());
-        check.findings = std::move(findings);
+        const auto answersWrong = static_cast<int>(result.findings.size());
+        findings.insert(findings.end(), result.findings.begin(), result.findings.end());
+        result.findings = std::move(findings);
         const auto tested = static_cast<int>(channels_.size());
         const auto patterns = static_cast<int>(patterns_.size());
         const auto read = static_cast<int>(readBacks_.size());
         if (wrong > 0)
-            check.summary = QStringLiteral("%1 of %2 channels wrong").arg(wrong).arg(tested);
+            result.summary = QStringLiteral("%1 of %2 channels wrong").arg(wrong).arg(tested);
         else if (answersWrong > 0)
-            check.summary = answersOfTheWrongLength(answersWrong);
+            result.summary = answersOfTheWrongLength(answersWrong);
         else if (read == patterns)
-            check.summary = QStringLiteral("%1 channels, %2 patterns").arg(tested).arg(patterns);
+            result.summary = QStringLiteral("%1 channels, %2 patterns").arg(tested).arg(patterns);
         else
-            check.summary = QStringLiteral("%1 channels, %2 of %3 patterns").arg(tested).arg(read).arg(patterns);
+            result.summary = QStringLiteral("%1 channels, %2 of %3 patterns").arg(tested).arg(read).arg(patterns);
     }
 
 private:
@@ -97,9 +96,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<CheckUnit> channelMemoryCheck(std::vector<int> channels, std::vector<ChannelPattern> patterns)
+std::unique_ptr<Check> channelMemoryCheck(const Options &options)
 {
-    return std::make_unique<ChannelMemoryCheck>(std::move(channels), std::move(patterns));
+    return std::make_unique<ChannelMemoryCheck>(options.quick ? quickChannels() : allChannels(),
+                                                channelMemoryPatterns());
 }
 
 } // namespace BoardTest

@@ -1,14 +1,17 @@
 // The restore: only what the test changed is written back, to what was found,
 // and read back; what could not be known or put back is a finding.
 
-#include "boardtest/checks/checks.h"
+#include "boardtest/check.h"
 
 namespace BoardTest {
 
 namespace {
 
-class RestoreCheck final : public CheckUnit {
+class RestoreCheck final : public Check {
 public:
+    QString name() const override { return QStringLiteral("restore"); }
+    bool putsTheBoardBack() const override { return true; }
+
     std::vector<Request> plan(const BoardRecord &board) const override
     {
         std::vector<Request> requests;
@@ -38,7 +41,7 @@ public:
         return requests;
     }
 
-    void take(const Request &request, const Answer &answer, BoardRecord &board, Check &check) override
+    void take(const Request &request, const Answer &answer, BoardRecord &board, CheckResult &result) override
     {
         const Commands::Exchange &exchange = answer.exchange;
         // A value is back only once the board has said it took it.
@@ -60,12 +63,12 @@ public:
             restoredScene_ = true;
             return;
         case Commands::ReadData:
-            return readBackChannels(exchange, board, check);
+            return readBackChannels(exchange, board, result);
         case Commands::ReadChannels:
             if (answer.lengthRight) {
                 const int expected = Commands::channelsOfMode(*board.modeFound).value_or(0);
                 if (const int says = Commands::channelCountRead(exchange.reply); says != expected)
-                    check.findings.push_back(Finding(QStringLiteral("channel count: restored to %1, read channels says %2")
+                    result.findings.push_back(Finding(QStringLiteral("channel count: restored to %1, read channels says %2")
                                                   .arg(expected)
                                                   .arg(says)));
             }
@@ -76,20 +79,20 @@ public:
                                     .arg(*board.sceneFound)
                                     .arg(exchange.reply[0])};
                 finding.scene = *board.sceneFound;
-                check.findings.push_back(finding);
+                result.findings.push_back(finding);
             }
             return;
         }
     }
 
-    void judge(const BoardRecord &board, Check &check) override
+    void judge(const BoardRecord &board, CheckResult &result) override
     {
         Findings findings = leftChanged(board);
-        findings.insert(findings.end(), check.findings.begin(), check.findings.end());
-        check.findings = std::move(findings);
-        if (!check.findings.empty()) {
-            check.summary = check.findings.size() == 1 ? QStringLiteral("1 finding")
-                                                       : QStringLiteral("%1 findings").arg(check.findings.size());
+        findings.insert(findings.end(), result.findings.begin(), result.findings.end());
+        result.findings = std::move(findings);
+        if (!result.findings.empty()) {
+            result.summary = result.findings.size() == 1 ? QStringLiteral("1 finding")
+                                                       : QStringLiteral("%1 findings").arg(result.findings.size());
             return;
         }
         QStringList restored;
@@ -99,7 +102,7 @@ public:
             restored << QStringLiteral("channel count %1").arg(board.channelsAfterRestore());
         if (restoredScene_)
             restored << QStringLiteral("scene %1").arg(*board.sceneFound);
-        check.summary = restored.isEmpty() ? QStringLiteral("nothing changed") : restored.join(QStringLiteral(", "));
+        result.summary = restored.isEmpty() ? QStringLiteral("nothing changed") : restored.join(QStringLiteral(", "));
     }
 
 private:
@@ -109,7 +112,7 @@ private:
             || request.command == Commands::ReadScene;
     }
 
-    void readBackChannels(const Commands::Exchange &exchange, const BoardRecord &board, Check &check) const
+    void readBackChannels(const Commands::Exchange &exchange, const BoardRecord &board, CheckResult &result) const
     {
         const int held = std::min(exchange.received, exchange.expected) - 1;
         for (const int channel : restoredChannels_) {
@@ -126,7 +129,7 @@ private:
             } else {
                 continue;
             }
-            check.findings.push_back(finding);
+            result.findings.push_back(finding);
         }
     }
 
@@ -137,6 +140,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<CheckUnit> restoreCheck() { return std::make_unique<RestoreCheck>(); }
+std::unique_ptr<Check> restoreCheck(const Options &) { return std::make_unique<RestoreCheck>(); }
 
 } // namespace BoardTest

@@ -9,9 +9,9 @@
 struct ScriptedPlan {
     explicit ScriptedPlan(MemoryFaults faults = {}) : board(std::move(faults)) {}
 
-    BoardTest::Plan plan(BoardTest::Options options = {})
+    BoardTest::Runner plan(BoardTest::Options options = {})
     {
-        return BoardTest::Plan(
+        return BoardTest::Runner(
             options,
             [this](const Commands::Command &command, const Commands::Arguments &arguments) {
                 return Commands::exchange(command, arguments, session, sink, board.port);
@@ -21,9 +21,9 @@ struct ScriptedPlan {
 
     // The plan run to its end; a plan that does not end in this many steps
     // is left where it stands.
-    BoardTest::Plan ran(BoardTest::Options options = {})
+    BoardTest::Runner ran(BoardTest::Options options = {})
     {
-        BoardTest::Plan plan = this->plan(options);
+        BoardTest::Runner plan = this->plan(options);
         for (int steps = 0; !plan.finished() && steps < 10000; ++steps)
             plan.step();
         return plan;

@@ -29,7 +29,7 @@ struct ChannelCheck {
     bool operator==(const ChannelCheck &) const = default;
 };
 
-class ChannelSession final : public QObject {
+class ChannelTracker final : public QObject {
     Q_OBJECT
 public:
     // Takes in a finished exchange: a data frame that went out in full is

@@ -1,4 +1,4 @@
-#include "protocol/channel_session.h"
+#include "protocol/channel_tracker.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ std::optional<ByteValue> valueOf(const std::map<int, ByteValue> &sent, int chann
 
 } // namespace
 
-bool ChannelSession::take(const Commands::Exchange &exchange)
+bool ChannelTracker::take(const Commands::Exchange &exchange)
 {
     const Commands::Command &data = Commands::table[Commands::Data];
     const bool dataSent = exchange.frameWentOut && exchange.frame[0] == data.commandByte;
@@ -30,14 +30,14 @@ bool ChannelSession::take(const Commands::Exchange &exchange)
     return answered;
 }
 
-void ChannelSession::forgetSent()
+void ChannelTracker::forgetSent()
 {
     sentBefore_.clear();
     sentSince_.clear();
     emit changed();
 }
 
-ChannelCheck ChannelSession::check(int channel) const
+ChannelCheck ChannelTracker::check(int channel) const
 {
     ChannelCheck check;
     check.channel = channel;
@@ -50,7 +50,7 @@ ChannelCheck ChannelSession::check(int channel) const
     return check;
 }
 
-std::vector<ChannelCheck> ChannelSession::checksOfSent() const
+std::vector<ChannelCheck> ChannelTracker::checksOfSent() const
 {
     std::vector<ChannelCheck> checks;
     checks.reserve(sentBefore_.size());
@@ -59,7 +59,7 @@ std::vector<ChannelCheck> ChannelSession::checksOfSent() const
     return checks;
 }
 
-int ChannelSession::differingChannels() const
+int ChannelTracker::differingChannels() const
 {
     int differing = 0;
     for (const ChannelCheck &c : checksOfSent())
