@@ -7,6 +7,7 @@
 #include "board_window.h"
 #include "console/application.h"
 #include "protocol/commands.h"
+#include "serial/line_settings.h"
 #include "serial/serial_link.h"
 #include "proc_status.h"
 
@@ -131,7 +132,7 @@ void exchangeTimes()
 {
     std::printf("Exchange time against the floor (%d runs each)\n", runs);
     for (const int speed : {0, 1}) {
-        const int baud = speed == 1 ? 19200 : 9600;
+        const int baud = baudOfSpeed(speed);
         BoardWindow bench(static_cast<std::int16_t>(speed));
         bench.window.show();
         giveHistory(bench);
@@ -181,7 +182,7 @@ void readDataWithTheViewOpen()
 {
     std::printf("Read data with the channel view open (%d runs each)\n", runs);
     for (const int speed : {0, 1}) {
-        const int baud = speed == 1 ? 19200 : 9600;
+        const int baud = baudOfSpeed(speed);
         BoardWindow bench(static_cast<std::int16_t>(speed), {"--stuck-channel", "1:0"});
         bench.window.show();
         giveHistory(bench);
@@ -241,7 +242,7 @@ void usbAdapter()
     std::printf("Read data through a USB adapter's packets (%d runs each)\n", runs);
     for (const int latencyMs : {1, 16})
         for (const int speed : {0, 1}) {
-            const int baud = speed == 1 ? 19200 : 9600;
+            const int baud = baudOfSpeed(speed);
             BoardWindow bench(static_cast<std::int16_t>(speed), {"--usb-latency", QString::number(latencyMs)});
             bench.window.show();
             giveHistory(bench);
@@ -449,7 +450,7 @@ void boardTests(bool quick)
     const int times = quick ? 3 : 1;
     std::printf("Board test, %s (%d run(s) each face and speed)\n", quick ? "quick" : "full", times);
     for (const int speed : {0, 1}) {
-        const QString detail = QStringLiteral("%1 @%2").arg(quick ? "quick" : "full").arg(speed == 1 ? 19200 : 9600);
+        const QString detail = QStringLiteral("%1 @%2").arg(quick ? "quick" : "full").arg(baudOfSpeed(speed));
         for (const bool window : {true, false}) {
             std::vector<double> ratio, cpu, seconds;
             for (int i = 0; i < times; ++i) {

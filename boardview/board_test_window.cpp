@@ -242,6 +242,14 @@ void BoardTestWindow::stopAndPutBack()
         run_->stopAndPutBack();
 }
 
+void BoardTestWindow::endNow()
+{
+    if (!running())
+        return;
+    run_->endNow();
+    lent_.takePortBack();
+}
+
 // What changed since the run last told: the exchanges' effect on the map and
 // the main window, the checks' lines and the findings when a check's state
 // or findings did, the progress once a second.

@@ -65,6 +65,9 @@ public:
     void stop();
     // Stops the checks, but lets the putting back, under way or to come, finish.
     void stopAndPutBack();
+    // The program ends now: a run under way stops where it is, the board left
+    // as it is, and the main window has its port back.
+    void endNow();
     void saveReport();
 
 signals:

@@ -11,23 +11,23 @@ bool onBoard(int channel) { return channel >= 1 && channel <= boardChannels; }
 // The map's state for what the check judged of a channel; a tested channel
 // the check said nothing about, when it was cut short, showed no fault as far
 // as it went.
-ChannelState stateOf(const BoardTest::ChannelState &judged, bool tested)
+CellState stateOf(const BoardTest::ChannelState &judged, bool tested)
 {
     switch (judged.kind) {
     case BoardTest::ChannelState::Passed:
-        return ChannelState::Passed;
+        return CellState::Passed;
     case BoardTest::ChannelState::StuckBit:
-        return ChannelState::StuckBit;
+        return CellState::StuckBit;
     case BoardTest::ChannelState::HoldsOther:
-        return ChannelState::Alias;
+        return CellState::Alias;
     case BoardTest::ChannelState::WrongValue:
-        return ChannelState::WrongValue;
+        return CellState::WrongValue;
     case BoardTest::ChannelState::Missing:
-        return ChannelState::Missing;
+        return CellState::Missing;
     case BoardTest::ChannelState::NotTested:
         break;
     }
-    return tested ? ChannelState::Unfinished : ChannelState::NotTested;
+    return tested ? CellState::Unfinished : CellState::NotTested;
 }
 
 } // namespace
@@ -37,18 +37,18 @@ const std::vector<ChannelMapModel::Look> &ChannelMapModel::legend()
     // Every state has a mark of its own as well as a colour, so that the
     // colour is never the only sign; a stuck bit's mark is its bit and level.
     static const std::vector<Look> looks{
-        {ChannelState::Passed, QStringLiteral("✓"), QColor(140, 210, 140), QStringLiteral("passed")},
-        {ChannelState::StuckBit, QStringLiteral("3↓"), QColor(235, 95, 95), QStringLiteral("stuck bit, ↓ low, ↑ high")},
-        {ChannelState::Alias, QStringLiteral("A"), QColor(200, 150, 235), QStringLiteral("answers for another channel")},
-        {ChannelState::WrongValue, QStringLiteral("✗"), QColor(255, 160, 80), QStringLiteral("wrong value")},
-        {ChannelState::Missing, QStringLiteral("?"), QColor(255, 225, 110), QStringLiteral("missing from the answer")},
-        {ChannelState::NotTested, QStringLiteral("–"), QColor(225, 225, 225), QStringLiteral("not tested")},
-        {ChannelState::Unfinished, QStringLiteral("…"), QColor(205, 205, 220),
+        {CellState::Passed, QStringLiteral("✓"), QColor(140, 210, 140), QStringLiteral("passed")},
+        {CellState::StuckBit, QStringLiteral("3↓"), QColor(235, 95, 95), QStringLiteral("stuck bit, ↓ low, ↑ high")},
+        {CellState::Alias, QStringLiteral("A"), QColor(200, 150, 235), QStringLiteral("answers for another channel")},
+        {CellState::WrongValue, QStringLiteral("✗"), QColor(255, 160, 80), QStringLiteral("wrong value")},
+        {CellState::Missing, QStringLiteral("?"), QColor(255, 225, 110), QStringLiteral("missing from the answer")},
+        {CellState::NotTested, QStringLiteral("–"), QColor(225, 225, 225), QStringLiteral("not tested")},
+        {CellState::Unfinished, QStringLiteral("…"), QColor(205, 205, 220),
          QStringLiteral("no fault seen, check cut short")},
-        {ChannelState::Waiting, QString(), QColor(Qt::white), QStringLiteral("not tested yet")},
-        {ChannelState::Written, QStringLiteral("·"), QColor(225, 235, 250), QStringLiteral("written, to be read back")},
-        {ChannelState::Read, QStringLiteral("○"), QColor(180, 205, 240), QStringLiteral("read back as written so far")},
-        {ChannelState::ReadWrong, QStringLiteral("!"), QColor(255, 200, 200),
+        {CellState::Waiting, QString(), QColor(Qt::white), QStringLiteral("not tested yet")},
+        {CellState::Written, QStringLiteral("·"), QColor(225, 235, 250), QStringLiteral("written, to be read back")},
+        {CellState::Read, QStringLiteral("○"), QColor(180, 205, 240), QStringLiteral("read back as written so far")},
+        {CellState::ReadWrong, QStringLiteral("!"), QColor(255, 200, 200),
          QStringLiteral("read back otherwise, to be judged")},
     };
     return looks;
@@ -56,7 +56,7 @@ const std::vector<ChannelMapModel::Look> &ChannelMapModel::legend()
 
 namespace {
 
-const ChannelMapModel::Look &lookOf(ChannelState state)
+const ChannelMapModel::Look &lookOf(CellState state)
 {
     const auto &looks = ChannelMapModel::legend();
     return *std::find_if(looks.begin(), looks.end(), [state](const auto &look) { return look.state == state; });
@@ -70,7 +70,7 @@ ChannelMapModel::ChannelMapModel(QObject *parent)
 {
     // Before the first run every channel is one to test.
     for (Cell &c : cells_)
-        c.state = ChannelState::Waiting;
+        c.state = CellState::Waiting;
 }
 
 int ChannelMapModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows; }
@@ -85,11 +85,11 @@ QString ChannelMapModel::words(int channel) const
     const QString prefix = QStringLiteral("channel %1: ").arg(channel);
     const BoardTest::Finding &f = c.finding;
     switch (c.state) {
-    case ChannelState::StuckBit:
+    case CellState::StuckBit:
         return prefix + QStringLiteral("stuck bit %1 %2").arg(*f.bit).arg(*f.level ? u"high" : u"low");
-    case ChannelState::Alias:
+    case CellState::Alias:
         return prefix + QStringLiteral("answers for channel %1").arg(*f.otherChannel);
-    case ChannelState::WrongValue:
+    case CellState::WrongValue:
         return prefix + QStringLiteral("wrong value, wrote %1, read %2").arg(*f.written).arg(f.read.value_or(0));
     default:
         return prefix + lookOf(c.state).words;
@@ -104,7 +104,7 @@ QVariant ChannelMapModel::data(const QModelIndex &index, int role) const
     const Cell &c = cell(channel);
     switch (role) {
     case Qt::DisplayRole:
-        if (c.state == ChannelState::StuckBit)
+        if (c.state == CellState::StuckBit)
             return QString::number(*c.finding.bit) + (*c.finding.level ? u'↑' : u'↓');
         return lookOf(c.state).mark;
     case Qt::AccessibleTextRole:
@@ -137,7 +137,7 @@ void ChannelMapModel::begin(const std::vector<int> &tested)
         c = Cell{};
     for (const int channel : tested)
         if (onBoard(channel)) {
-            cell(channel).state = ChannelState::Waiting;
+            cell(channel).state = CellState::Waiting;
             tested_.push_back(channel);
         }
     std::sort(tested_.begin(), tested_.end());
@@ -150,14 +150,14 @@ void ChannelMapModel::takeWrite(int channel, int value)
         return;
     Cell &c = cell(channel);
     switch (c.state) {
-    case ChannelState::Waiting:
-    case ChannelState::Read:
+    case CellState::Waiting:
+    case CellState::Read:
         c.written = value;
-        c.state = ChannelState::Written;
+        c.state = CellState::Written;
         announce(channel);
         return;
-    case ChannelState::Written:
-    case ChannelState::ReadWrong: // once read back wrong, it says so until judged
+    case CellState::Written:
+    case CellState::ReadWrong: // once read back wrong, it says so until judged
         c.written = value;
         return;
     default:
@@ -174,11 +174,11 @@ void ChannelMapModel::takeRead(ConstByteSpan values)
         Cell &c = cell(channel);
         if (c.written < 0)
             continue;
-        ChannelState now = c.state;
+        CellState now = c.state;
         if (values[static_cast<std::size_t>(channel - 1)] != c.written)
-            now = ChannelState::ReadWrong;
-        else if (c.state == ChannelState::Written)
-            now = ChannelState::Read;
+            now = CellState::ReadWrong;
+        else if (c.state == CellState::Written)
+            now = CellState::Read;
         c.written = -1;
         if (now != c.state) {
             c.state = now;

@@ -14,7 +14,7 @@
 
 #include <vector>
 
-enum class ChannelState {
+enum class CellState {
     Waiting,    // to be tested
     Written,    // a pattern's value went out, to be read back
     Read,       // read back as written so far, not judged yet
@@ -35,7 +35,7 @@ public:
 
     // How a state looks: its mark in the cell, its colour, its words in the legend.
     struct Look {
-        ChannelState state;
+        CellState state;
         QString mark;
         QColor colour;
         QString words;
@@ -70,7 +70,7 @@ public:
 
 private:
     struct Cell {
-        ChannelState state = ChannelState::NotTested;
+        CellState state = CellState::NotTested;
         int written = -1; // the value last written to it, for its next read-back
         BoardTest::Finding finding;
     };

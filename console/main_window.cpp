@@ -240,6 +240,8 @@ bool Main::mayEnd()
     if (endAfterTest_)
         boardTest_->stopAndPutBack();
     endingNow_ = answer == exitNow;
+    if (endingNow_)
+        boardTest_->endNow();
     return endingNow_;
 }
 

@@ -104,12 +104,13 @@ ThreadedRun::ThreadedRun(RunRequest request, PortObject &port, TrafficSink *reco
     thread_->start();
 }
 
-ThreadedRun::~ThreadedRun()
+ThreadedRun::~ThreadedRun() { endNow(); }
+
+void ThreadedRun::endNow()
 {
-    if (!thread_->isFinished()) {
-        stops_ = 2;
-        thread_->wait();
-    }
+    stops_ = 2;
+    thread_->wait();
+    running_ = false;
 }
 
 void ThreadedRun::report(RunProgress progress)

@@ -48,7 +48,7 @@ public:
     // Both callbacks come on this object's thread.
     ThreadedRun(RunRequest request, PortObject &port, TrafficSink *records,
                 std::function<void(const RunProgress &)> progressed, Ended ended, QObject *parent = nullptr);
-    // A run still going is stopped as Stop twice stops it, and waited for.
+    // A run still going ends as endNow() ends it.
     ~ThreadedRun() override;
 
     bool running() const { return running_; }
@@ -58,6 +58,10 @@ public:
     void stop() { ++stops_; }
     // The checks stop; putting the board back, under way or to come, is done.
     void stopAndPutBack() { putBackWanted_ = true; }
+    // The program is ending: the run stops as Stop twice stops it, the board
+    // left as it is, and is waited for (its exchange under way, its files).
+    // `ended` is not called.
+    void endNow();
 
 private:
     class Relay;

@@ -360,4 +360,4 @@ private slots:
 };
 
 QTEST_MAIN(CommandsTest)
-#include "test_commands.moc"
+#include "test_exchange_driver.moc"

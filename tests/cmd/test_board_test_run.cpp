@@ -3,7 +3,9 @@
 // the JSON and JUnit reports as another program reads them, the log, and the
 // board as the test leaves it.
 
+#include "board_faults.h"
 #include "board_process.h"
+#include "listed_checks.h"
 #include "program_run.h"
 
 #include <QDateTime>
@@ -21,12 +23,13 @@
 #include <cmath>
 #include <csignal>
 #include <limits>
+#include <map>
 
 namespace {
 
 using Run = ProgramRun;
 
-const QStringList checkNames{"answers", "scene", "channel count", "channel memory", "restore"};
+const QStringList checkNames = BoardTest::checkNames();
 
 // The findings printed under a check's FAIL line, each indented by two spaces.
 QStringList findingsPrinted(const QStringList &lines, const QString &check)
@@ -212,17 +215,15 @@ private slots:
             QTest::newRow(name) << board << speed << status << out << verdictLine << verdict << statuses << exchanges
                                 << floor << leastDelay;
         };
-        const QStringList allPassed{"passed", "passed", "passed", "passed", "passed"};
-        const auto passedBut = [&](int check) {
-            QStringList statuses = allPassed;
-            statuses[check] = "failed";
-            return statuses;
-        };
         // A quick test: 1 read-channels; the scene read, then 12 values
         // written and read; 3 modes set, counted and read; the channels read,
         // then 3 patterns on 27 channels each read back; the 27 channels, the
         // mode and the scene put back and each read once.
-        const QList<int> quickRun{1, 25, 9, 85, 32};
+        const std::map<QString, int> quickExchanges{
+            {"answers", 1}, {"scene", 25}, {"channel count", 9}, {"channel memory", 85}, {"restore", 32}};
+        QList<int> quickRun;
+        for (const QString &check : checkNames)
+            quickRun << quickExchanges.at(check);
         // Its floor at 19200 baud: 152 exchanges of 50 ms each, but for the
         // read-data answers, whose 11-bit bytes take longer on the wire: 4 of
         // 514 bytes (294.5 ms) in the channel memory check and 1 in the
@@ -231,51 +232,58 @@ private slots:
         // and 30 ms after the last answer for bytes beyond it.
         const double quickFloor = 9.309;
         const double none = std::numeric_limits<double>::quiet_NaN();
-        const QString passed = "board test: passed, 5 of 5 checks in ";
-        const QString oneFailed = "board test: failed, 4 of 5 checks passed in ";
-        const QString countLine = "PASS answers (512 channels)";
-        const QString sceneLine = "PASS scene (12 values)";
-        const QString modesLine = "PASS channel count (3 modes)";
-        const QString memoryLine = "PASS channel memory (27 channels, 3 patterns)";
-        const QString restoreLine = "PASS restore (27 channels, channel count 512, scene 0)";
+        const QString passed = "board test: passed, " + ListedChecks::of(ListedChecks::count()) + " checks in ";
+        const QString oneFailed =
+            "board test: failed, " + ListedChecks::of(ListedChecks::count() - 1) + " checks passed in ";
+        const std::map<QString, QString> passLines{
+            {"answers", "PASS answers (512 channels)"},
+            {"scene", "PASS scene (12 values)"},
+            {"channel count", "PASS channel count (3 modes)"},
+            {"channel memory", "PASS channel memory (27 channels, 3 patterns)"},
+            {"restore", "PASS restore (27 channels, channel count 512, scene 0)"}};
+        QStringList allPassLines;
+        for (const QString &check : checkNames)
+            allPassLines << passLines.at(check);
 
-        row("a good board", {"--fast"}, "1", 0, {countLine, sceneLine, modesLine, memoryLine, restoreLine}, passed,
-            "passed", allPassed, quickRun, quickFloor, 0);
-        row("a board that answers 60 ms after the frame", {"--answer-gap", "60"}, "1", 0,
-            {countLine, sceneLine, modesLine, memoryLine, restoreLine}, passed, "passed", allPassed, quickRun,
-            quickFloor, 55); // 60 ms less a data frame's and its answer's wire time (3.4 ms)
-        row("a stuck bit", {"--fast", "--stuck-bit", "65:3:0"}, "1", 4,
-            {countLine, sceneLine, modesLine, "FAIL channel memory: 1 of 27 channels wrong",
-             "  channel 65: bit 3 stuck at 0", restoreLine},
-            oneFailed, "failed", passedBut(3), quickRun, quickFloor, 0);
-        row("a channel that holds another's value", {"--fast", "--alias", "16:17"}, "1", 4,
-            {countLine, sceneLine, modesLine, "FAIL channel memory: 1 of 27 channels wrong",
-             "  channel 16: holds channel 17's value", restoreLine},
-            oneFailed, "failed", passedBut(3), quickRun, quickFloor, 0);
-        row("a scene with a stuck bit", {"--fast", "--scene-stuck-bit", "0:0"}, "1", 4,
-            {countLine, "FAIL scene: 3 of 12 values wrong", "  scene: bit 0 stuck at 0", "  scene 255 read back as 254",
-             "  scene 1 read back as 0", "  scene 85 read back as 84", modesLine, memoryLine, restoreLine},
-            oneFailed, "failed", passedBut(1), quickRun, quickFloor, 0);
-        row("a board that ignores the mode", {"--fast", "--ignore-mode"}, "1", 4,
-            {countLine, sceneLine, "FAIL channel count: 2 of 3 modes wrong", "  mode 2: read channels says 512, expected 128",
-             "  mode 2: read data: 513 bytes, expected 129", "  mode 1: read channels says 512, expected 256",
-             "  mode 1: read data: 513 bytes, expected 257", memoryLine, restoreLine},
-            oneFailed, "failed", passedBut(2), quickRun, quickFloor, 0);
+        // The faults of the board's memory every face is tried with.
+        for (const BoardFault &fault : boardFaults()) {
+            const bool found = !fault.failing.isEmpty() && fault.quickFindsIt;
+            QStringList out;
+            for (const QString &check : checkNames) {
+                if (!found || check != fault.failing) {
+                    out << passLines.at(check);
+                    continue;
+                }
+                out << QStringLiteral("FAIL %1: %2").arg(check, fault.quickSummary);
+                for (const QString &finding : fault.findings)
+                    out << "  " + finding;
+            }
+            row(fault.name, QStringList{"--fast"} + fault.boardOptions, "1", found ? 4 : 0, out,
+                found ? oneFailed : passed, found ? "failed" : "passed",
+                found ? ListedChecks::states({{fault.failing, "failed"}}) : ListedChecks::states(), quickRun,
+                quickFloor, 0);
+        }
+        // And what the line does.
+        row("a board that answers 60 ms after the frame", {"--answer-gap", "60"}, "1", 0, allPassLines, passed,
+            "passed", ListedChecks::states(), quickRun, quickFloor,
+            55); // 60 ms less a data frame's and its answer's wire time (3.4 ms)
         row("a silent board, at 9600 baud", {"--no-reply"}, "0", 4,
             {"ERROR answers: no answer", "  no answer to read channels: check the port, the speed and the cable"},
-            "board test: error (no answer), 0 of 5 checks passed in ", "error",
-            {"error", "not run", "not run", "not run", "not run"}, {1, 0, 0, 0, 0}, 0.05, none);
+            "board test: error (no answer), " + ListedChecks::of(0) + " checks passed in ", "error",
+            ListedChecks::states({{"answers", "error"}}, "not run"), {1, 0, 0, 0, 0}, 0.05, none);
         // 40 frames answered: the first 35 exchanges and, in the channel
         // memory check, the channels read and 4 channels written; the 5th
         // channel's answer is cut off. Its floor is not counted. The restore
         // cannot run, and says what the test left changed.
         row("a hang-up mid-test", {"--fast", "--hangup-after", "40"}, "1", 3,
-            {countLine, sceneLine, modesLine, "ERROR channel memory: port lost",
+            {passLines.at("answers"), passLines.at("scene"), passLines.at("channel count"),
+             "ERROR channel memory: port lost",
              "  port lost during data 5 5: Port {PORT} was lost (the device was removed)", "ERROR restore: port lost",
              "  channel 1: left at 1, was 0", "  channel 2: left at 2, was 0", "  channel 3: left at 3, was 0",
              "  channel 4: left at 4, was 0", "  channel 5: left at 5, was 0", "  scene: left at 170, was 0"},
-            "board test: error (port lost), 3 of 5 checks passed in ", "error",
-            {"passed", "passed", "passed", "error", "error"}, {1, 25, 9, 6, 0}, 2.701, 0);
+            "board test: error (port lost), " + ListedChecks::of(ListedChecks::count() - 2) + " checks passed in ",
+            "error", ListedChecks::states({{"channel memory", "error"}, {"restore", "error"}}), {1, 25, 9, 6, 0}, 2.701,
+            0);
     }
     void aBoardFaultGivesItsVerdict()
     {
@@ -419,7 +427,7 @@ private slots:
                                   .match(lines.value(4));
         QVERIFY2(restored.hasMatch() && restored.captured(1).toInt() >= 10 && restored.captured(1).toInt() < 27,
                  qPrintable(lines.value(4)));
-        QVERIFY2(last.startsWith("board test: interrupted, 4 of 5 checks passed in "), qPrintable(last));
+        QVERIFY2(last.startsWith("board test: interrupted, " + ListedChecks::of(ListedChecks::count() - 1) + " checks passed in "), qPrintable(last));
         checkReports(json, junit, lines, "interrupted", {"passed", "passed", "passed", "interrupted", "passed"});
         if (QTest::currentTestFailed())
             return;
@@ -446,7 +454,7 @@ private slots:
         const QString last = lines.takeLast();
         QCOMPARE(lines, QStringList({"PASS answers (256 channels)", "PASS scene (12 values)",
                                      "PASS channel count (3 modes)", "PASS channel memory (27 channels, 3 patterns)"}));
-        QVERIFY2(last.startsWith("board test: passed, 4 of 4 checks in "), qPrintable(last));
+        QVERIFY2(last.startsWith("board test: passed, " + ListedChecks::of(ListedChecks::count() - 1, 1) + " checks in "), qPrintable(last));
         checkReports(json, junit, lines, "passed", {"passed", "passed", "passed", "passed", "not run"});
         if (QTest::currentTestFailed())
             return;
@@ -473,7 +481,7 @@ private slots:
         const QStringList lines = linesOf(run.out);
         QCOMPARE(lines.value(0), QStringLiteral("ERROR answers: port lost"));
         QVERIFY2(lines.value(1).startsWith("  cannot open the port: "), qPrintable(run.out));
-        QVERIFY2(lines.value(2).startsWith("board test: error (port lost), 0 of 5 checks passed in 0.0 s (floor 0.0 s)"),
+        QVERIFY2(lines.value(2).startsWith("board test: error (port lost), " + ListedChecks::of(0) + " checks passed in 0.0 s (floor 0.0 s)"),
                  qPrintable(run.out));
         const QJsonObject report = jsonFile(json);
         QCOMPARE(report["verdict"].toString(), "error");
@@ -616,4 +624,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(CmdBoardTest)
-#include "test_cmd_board_test.moc"
+#include "test_board_test_run.moc"

@@ -161,4 +161,4 @@ private slots:
 };
 
 QTEST_MAIN(WindowHistory)
-#include "test_window_history.moc"
+#include "test_earlier_runs.moc"

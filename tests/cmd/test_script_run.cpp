@@ -407,4 +407,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(CmdTest)
-#include "test_cmd.moc"
+#include "test_script_run.moc"

@@ -448,4 +448,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(CmdHistory)
-#include "test_cmd_history.moc"
+#include "test_history_commands.moc"

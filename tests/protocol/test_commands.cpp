@@ -360,4 +360,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(ExchangeTest)
-#include "test_exchange.moc"
+#include "test_commands.moc"

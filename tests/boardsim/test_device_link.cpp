@@ -114,4 +114,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(BoardLinkTest)
-#include "test_board_link.moc"
+#include "test_device_link.moc"

@@ -299,4 +299,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(ChannelSessionTest)
-#include "test_channel_session.moc"
+#include "test_channel_tracker.moc"

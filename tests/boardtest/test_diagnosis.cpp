@@ -360,4 +360,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(BoardDiagnosisTest)
-#include "test_board_diagnosis.moc"
+#include "test_diagnosis.moc"

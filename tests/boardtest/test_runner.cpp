@@ -7,6 +7,8 @@
 #include "report/junit_report.h"
 #include "protocol/commands.h"
 #include "serial/serial_link.h"
+#include "board_faults.h"
+#include "listed_checks.h"
 #include "scripted_plan.h"
 
 #include <QJsonArray>
@@ -97,11 +99,10 @@ BoardTest::RunIdentity factsOfARun(int baud, const QDateTime &started)
 QStringList findingsOf(const BoardTest::CheckResult &check) { return BoardTest::textsOf(check.findings); }
 
 // Runs exchanges until the check has made this many, or has ended.
-void runInto(BoardTest::Runner &plan, int check, int exchanges)
+void runInto(BoardTest::Runner &plan, const QString &check, int exchanges)
 {
-    while (!plan.finished()
-           && (plan.checks()[static_cast<std::size_t>(check)].state != CheckState::Running
-               || plan.checks()[static_cast<std::size_t>(check)].exchanges < exchanges))
+    const auto &result = plan.checks()[ListedChecks::at(check)];
+    while (!plan.finished() && (result.state != CheckState::Running || result.exchanges < exchanges))
         plan.step();
 }
 
@@ -123,58 +124,14 @@ private slots:
 
     void faultsAndTheirFindings_data()
     {
-        QTest::addColumn<MemoryFaults>("faults");
-        QTest::addColumn<QStringList>("states"); // answers, scene, channel count, channel memory, restore
-        QTest::addColumn<QString>("failing");    // the check whose findings follow
-        QTest::addColumn<QStringList>("findings");
-        const QStringList allPassed{"passed", "passed", "passed", "passed", "passed"};
-        QTest::newRow("a good board") << MemoryFaults{} << allPassed << "" << QStringList{};
-
-        // A fault of the memory was there when the test began too: what it
-        // found read through the fault, and reads so again after the restore.
-        const QStringList memoryFailed{"passed", "passed", "passed", "failed", "passed"};
-        MemoryFaults stuckBit;
-        stuckBit.stuckBits = {{77, {3, 0}}};
-        QTest::newRow("channel 77, bit 3 stuck at 0")
-            << stuckBit << memoryFailed << "channel memory"
-            << QStringList{"channel 77: bit 3 stuck at 0"};
-
-        MemoryFaults stuckHigh;
-        stuckHigh.stuckBits = {{512, {7, 1}}};
-        QTest::newRow("the last channel, bit 7 stuck at 1")
-            << stuckHigh << memoryFailed << "channel memory"
-            << QStringList{"channel 512: bit 7 stuck at 1"};
-
-        // The two share one cell: channel 300, written after 44, reads right,
-        // and 44 reads what went to 300.
-        MemoryFaults alias;
-        alias.aliases = {{300, 44}};
-        QTest::newRow("channels 300 and 44 share a cell")
-            << alias << memoryFailed << "channel memory" << QStringList{"channel 44: holds channel 300's value"};
-
-        MemoryFaults scene;
-        scene.sceneStuckBits = {{0, 0}};
-        QTest::newRow("scene bit 0 stuck at 0")
-            << scene << QStringList{"passed", "failed", "passed", "passed", "passed"} << "scene"
-            << QStringList{"scene: bit 0 stuck at 0", "scene 255 read back as 254", "scene 1 read back as 0",
-                           "scene 85 read back as 84"};
-
-        MemoryFaults ignoreMode;
-        ignoreMode.ignoreMode = true;
-        QTest::newRow("the channel count ignored")
-            << ignoreMode << QStringList{"passed", "passed", "failed", "passed", "passed"} << "channel count"
-            << QStringList{"mode 2: read channels says 512, expected 128",
-                           "mode 2: read data: 513 bytes, expected 129",
-                           "mode 1: read channels says 512, expected 256",
-                           "mode 1: read data: 513 bytes, expected 257"};
+        QTest::addColumn<BoardFault>("fault");
+        for (const BoardFault &fault : boardFaults())
+            QTest::newRow(fault.name) << fault;
     }
     void faultsAndTheirFindings()
     {
-        QFETCH(MemoryFaults, faults);
-        QFETCH(QStringList, states);
-        QFETCH(QString, failing);
-        QFETCH(QStringList, findings);
-        Bench bench(faults);
+        QFETCH(BoardFault, fault);
+        Bench bench(fault.memory);
         bench.setUp();
         const Bench::Held before = bench.read();
         BoardTest::Runner plan = bench.plan();
@@ -182,11 +139,14 @@ private slots:
         plan.whenCheckEnded = [&](const BoardTest::CheckResult &check) { ended << check.name; };
         runToEnd(plan);
 
-        QCOMPARE(::states(plan), states);
-        QCOMPARE(ended, (QStringList{"answers", "scene", "channel count", "channel memory", "restore"}));
-        QCOMPARE(plan.verdict(), failing.isEmpty() ? Verdict::Passed : Verdict::Failed);
-        if (!failing.isEmpty())
-            QCOMPARE(findingsOf(checkNamed(plan, failing)), findings);
+        QCOMPARE(::states(plan), fault.failing.isEmpty() ? ListedChecks::states()
+                                                         : ListedChecks::states({{fault.failing, "failed"}}));
+        QCOMPARE(ended, BoardTest::checkNames());
+        QCOMPARE(plan.verdict(), fault.failing.isEmpty() ? Verdict::Passed : Verdict::Failed);
+        if (!fault.failing.isEmpty())
+            QCOMPARE(findingsOf(checkNamed(plan, fault.failing)), fault.findings);
+        // A fault of the memory was there when the test began too: what it
+        // found read through the fault, and reads so again after the restore.
         QCOMPARE(bench.read(), before);
     }
 
@@ -203,7 +163,7 @@ private slots:
                                      "PASS channel memory (27 channels, 3 patterns)",
                                      "PASS restore (27 channels, channel count 512, scene 0)"}));
         // Channel 77 is no channel of the quick test.
-        QVERIFY2(BoardTest::verdictLine(plan.record({})).startsWith("board test: passed, 5 of 5 checks in "), qPrintable(BoardTest::verdictLine(plan.record({}))));
+        QVERIFY2(BoardTest::verdictLine(plan.record({})).startsWith("board test: passed, " + ListedChecks::of(ListedChecks::count()) + " checks in "), qPrintable(BoardTest::verdictLine(plan.record({}))));
 
         Bench failing(faults);
         BoardTest::Runner full = failing.plan();
@@ -211,7 +171,7 @@ private slots:
         full.whenCheckEnded = [&](const BoardTest::CheckResult &check) { lines << BoardTest::checkLine(check); };
         runToEnd(full);
         QCOMPARE(lines[3], QStringLiteral("FAIL channel memory: 1 of 512 channels wrong"));
-        QVERIFY2(BoardTest::verdictLine(full.record({})).startsWith("board test: failed, 4 of 5 checks passed in "), qPrintable(BoardTest::verdictLine(full.record({}))));
+        QVERIFY2(BoardTest::verdictLine(full.record({})).startsWith("board test: failed, " + ListedChecks::of(ListedChecks::count() - 1) + " checks passed in "), qPrintable(BoardTest::verdictLine(full.record({}))));
         QVERIFY2(BoardTest::verdictLine(full.record({})).contains(QRegularExpression(R"( in \d+\.\d s \(floor \d+\.\d s\)$)")),
                  qPrintable(BoardTest::verdictLine(full.record({}))));
     }
@@ -222,8 +182,8 @@ private slots:
         bench.board.silentFor = [](const Bytes &) { return true; };
         BoardTest::Runner plan = bench.plan();
         runToEnd(plan);
-        QCOMPARE(::states(plan), (QStringList{"error", "not run", "not run", "not run", "not run"}));
-        QCOMPARE(findingsOf(plan.checks()[0]),
+        QCOMPARE(::states(plan), ListedChecks::states({{"answers", "error"}}, "not run"));
+        QCOMPARE(findingsOf(plan.checks()[ListedChecks::at("answers")]),
                  QStringList{"no answer to read channels: check the port, the speed and the cable"});
         QCOMPARE(plan.verdict(), Verdict::Error);
         QCOMPARE(plan.errorReason(), BoardTest::ErrorReason::NoAnswer);
@@ -238,7 +198,7 @@ private slots:
         runToEnd(plan);
         QCOMPARE(findingsOf(checkNamed(plan, "scene")), QStringList{"scene 85: 0 bytes, expected 1"});
         QCOMPARE(checkNamed(plan, "scene").state, CheckState::Failed);
-        QCOMPARE(::states(plan).mid(2), (QStringList{"passed", "passed", "passed"}));
+        QCOMPARE(::states(plan).mid(ListedChecks::at("scene") + 1), ListedChecks::states().mid(ListedChecks::at("scene") + 1));
     }
 
     void stopRestoresWhatWasFound()
@@ -248,15 +208,15 @@ private slots:
         const Bench::Held before = bench.read();
         BoardTest::Runner plan = bench.plan();
         // Into the channel memory check: values, mode and scene all changed.
-        runInto(plan, 3, 21);
+        runInto(plan, "channel memory", 21);
         plan.stop();
         runToEnd(plan);
-        QCOMPARE(::states(plan), (QStringList{"passed", "passed", "passed", "interrupted", "passed"}));
+        QCOMPARE(::states(plan), ListedChecks::states({{"channel memory", "interrupted"}}));
         // 20 data frames went out: the restore writes those 20 channels back and no others,
         // then the mode and the scene, and reads the three back.
-        QCOMPARE(plan.checks()[4].exchanges, 20 + 2 + 3);
+        QCOMPARE(plan.checks()[ListedChecks::at("restore")].exchanges, 20 + 2 + 3);
         QCOMPARE(plan.verdict(), Verdict::Interrupted);
-        QVERIFY2(BoardTest::verdictLine(plan.record({})).startsWith("board test: interrupted, 4 of 5 checks passed in "),
+        QVERIFY2(BoardTest::verdictLine(plan.record({})).startsWith("board test: interrupted, " + ListedChecks::of(ListedChecks::count() - 1) + " checks passed in "),
                  qPrintable(BoardTest::verdictLine(plan.record({}))));
         QCOMPARE(bench.read(), before);
     }
@@ -268,9 +228,9 @@ private slots:
         const Bench::Held before = bench.read();
         BoardTest::Runner plan = bench.plan({.quick = true, .keep = true, .baud = 9600});
         runToEnd(plan);
-        QCOMPARE(::states(plan), (QStringList{"passed", "passed", "passed", "passed", "not run"}));
+        QCOMPARE(::states(plan), ListedChecks::states({{"restore", "not run"}}));
         QCOMPARE(plan.verdict(), Verdict::Passed);
-        QVERIFY2(BoardTest::verdictLine(plan.record({})).startsWith("board test: passed, 4 of 4 checks in "), qPrintable(BoardTest::verdictLine(plan.record({}))));
+        QVERIFY2(BoardTest::verdictLine(plan.record({})).startsWith("board test: passed, " + ListedChecks::of(ListedChecks::count() - 1, 1) + " checks in "), qPrintable(BoardTest::verdictLine(plan.record({}))));
         const Bench::Held after = bench.read();
         QCOMPARE(after.channels, 512);
         QCOMPARE(after.scene, 170); // the scene check's last value
@@ -284,15 +244,15 @@ private slots:
         plan.step(); // answers
         bench.board.port.loseAfterOutputs(8); // in the middle of "scene 1"
         runToEnd(plan);
-        QCOMPARE(::states(plan), (QStringList{"passed", "error", "not run", "not run", "error"}));
+        QCOMPARE(::states(plan), ListedChecks::states({{"answers", "passed"}, {"scene", "error"}, {"restore", "error"}}, "not run"));
         QCOMPARE(plan.verdict(), Verdict::Error);
         QCOMPARE(plan.errorReason(), BoardTest::ErrorReason::PortLost);
-        QCOMPARE(findingsOf(plan.checks()[1]),
+        QCOMPARE(findingsOf(plan.checks()[ListedChecks::at("scene")]),
                  QStringList{"port lost during scene 1: Port /dev/ttyS0 was lost "
                              "(the device hung up; only 1 of 2 bytes went out)"});
         // Scenes 0 and 255 went out before: the restore could not put the scene back, and says so.
-        QCOMPARE(findingsOf(plan.checks()[4]), QStringList{"scene: left at 255, was 0"});
-        QCOMPARE(plan.checks()[4].reason, QStringLiteral("port lost"));
+        QCOMPARE(findingsOf(plan.checks()[ListedChecks::at("restore")]), QStringList{"scene: left at 255, was 0"});
+        QCOMPARE(plan.checks()[ListedChecks::at("restore")].reason, QStringLiteral("port lost"));
     }
 
     // A line lost while the test watches it after an answer is lost after
@@ -301,14 +261,14 @@ private slots:
     {
         Bench bench;
         BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
-        runInto(plan, 2, 2); // channels 2 and read channels: mode 2's read data is next
+        runInto(plan, "channel count", 2); // channels 2 and read channels: mode 2's read data is next
         // Its reads: what came before the frame, the answer, then the quiet after it.
         bench.board.port.loseOnInput(2);
         plan.step();
         QVERIFY(plan.finished());
-        QCOMPARE(findingsOf(plan.checks()[2]),
+        QCOMPARE(findingsOf(plan.checks()[ListedChecks::at("channel count")]),
                  QStringList{"port lost after mode 2: read data: Port /dev/ttyS0 was lost (the device hung up)"});
-        QCOMPARE(plan.checks()[2].state, CheckState::Error);
+        QCOMPARE(plan.checks()[ListedChecks::at("channel count")].state, CheckState::Error);
         QCOMPARE(plan.errorReason(), BoardTest::ErrorReason::PortLost);
     }
 
@@ -349,7 +309,7 @@ private slots:
         Bench bench;
         bench.board.answerAfter = std::chrono::milliseconds(answerAfter);
         BoardTest::Runner plan = bench.plan({.quick = true, .keep = true, .baud = 19200});
-        while (plan.checks()[1].state != CheckState::Passed)
+        while (plan.checks()[ListedChecks::at("scene")].state != CheckState::Passed)
             plan.step();
         DMX::setSendPause(std::chrono::microseconds(0));
         const std::vector<double> &delays = plan.answerDelaysMs();
@@ -422,16 +382,16 @@ private slots:
         Bench bench(faults);
         bench.setUp();
         BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
-        runInto(plan, 3, 1 + 27 + 1 + 3); // the first pattern read back, and three channels of the second written
+        runInto(plan, "channel memory", 1 + 27 + 1 + 3); // the first pattern read back, and three channels of the second written
         plan.stop();
-        const BoardTest::CheckResult &memory = plan.checks()[3];
+        const BoardTest::CheckResult &memory = plan.checks()[ListedChecks::at("channel memory")];
         QCOMPARE(memory.state, CheckState::Interrupted);
         QCOMPARE(findingsOf(memory), QStringList{"channel 1: wrote 1, read 0"});
         QCOMPARE(memory.summary, QStringLiteral("1 of 27 channels wrong"));
         plan.step(); // channel 1 put back
         plan.stop();
         QVERIFY(plan.finished());
-        const BoardTest::CheckResult &restore = plan.checks()[4];
+        const BoardTest::CheckResult &restore = plan.checks()[ListedChecks::at("restore")];
         QCOMPARE(restore.state, CheckState::Interrupted);
         QCOMPARE(restore.exchanges, 1);
         const QStringList left = findingsOf(restore);
@@ -452,17 +412,17 @@ private slots:
         BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
         runToEnd(plan);
         // Frame 41 is the channel memory check's fifth data frame.
-        QCOMPARE(::states(plan), (QStringList{"passed", "passed", "passed", "error", "error"}));
+        QCOMPARE(::states(plan), ListedChecks::states({{"channel memory", "error"}, {"restore", "error"}}));
         QCOMPARE(plan.verdict(), Verdict::Error);
         QCOMPARE(plan.errorReason(), BoardTest::ErrorReason::StoppedAnswering);
-        QCOMPARE(findingsOf(plan.checks()[3]),
+        QCOMPARE(findingsOf(plan.checks()[ListedChecks::at("channel memory")]),
                  (QStringList{"data 5 5: 0 bytes, expected 2", "data 6 6: 0 bytes, expected 2",
                               "data 7 7: 0 bytes, expected 2", "the board stopped answering (after data 4 4)"}));
-        QCOMPARE(plan.checks()[3].reason, QStringLiteral("stopped answering"));
-        QCOMPARE(plan.checks()[4].exchanges, 3);
+        QCOMPARE(plan.checks()[ListedChecks::at("channel memory")].reason, QStringLiteral("stopped answering"));
+        QCOMPARE(plan.checks()[ListedChecks::at("restore")].exchanges, 3);
         QCOMPARE(frames, 40 + 3 + 3);
         // Nothing it wrote back was taken: channels 1-7 and the scene are left as the test set them.
-        const QStringList left = findingsOf(plan.checks()[4]);
+        const QStringList left = findingsOf(plan.checks()[ListedChecks::at("restore")]);
         QCOMPARE(left.first(), QStringLiteral("channel 1: left at 1, was 0"));
         QVERIFY2(left.contains("scene: left at 170, was 0"), qPrintable(left.join('\n')));
         QCOMPARE(left.last(), QStringLiteral("the board stopped answering (after data 4 4)"));
@@ -490,8 +450,8 @@ private slots:
         QCOMPARE(json["channels_tested"].toArray().last().toInt(), 512);
         const QJsonArray checks = json["checks"].toArray();
 
-        const QJsonArray memory = checks[3]["findings"].toArray();
-        QCOMPARE(checks[3]["summary"].toString(), "32 of 512 channels wrong");
+        const QJsonArray memory = checks[ListedChecks::at("channel memory")]["findings"].toArray();
+        QCOMPARE(checks[ListedChecks::at("channel memory")]["summary"].toString(), "32 of 512 channels wrong");
         QCOMPARE(memory.size(), 32);
         QJsonObject stuck, alias;
         for (const QJsonValue finding : memory) {
@@ -504,12 +464,12 @@ private slots:
         QCOMPARE(stuck, (QJsonObject{{"text", "channel 77: bit 3 stuck at 0"}, {"channel", 77}, {"bit", 3}, {"level", 0}}));
         QCOMPARE(alias, (QJsonObject{{"text", "channel 44: holds channel 300's value"}, {"channel", 44},
                                      {"other_channel", 300}}));
-        QCOMPARE(BoardTest::shortenedTexts(plan.checks()[3].findings).last(), QStringLiteral("… and 12 more findings"));
+        QCOMPARE(BoardTest::shortenedTexts(plan.checks()[ListedChecks::at("channel memory")].findings).last(), QStringLiteral("… and 12 more findings"));
 
-        QCOMPARE(checks[1]["findings"].toArray(),
+        QCOMPARE(checks[ListedChecks::at("scene")]["findings"].toArray(),
                  (QJsonArray{QJsonObject{{"text", "scene 85: 3 bytes, expected 1"}, {"command", "scene"},
                                          {"arguments", QJsonArray{85}}, {"expected_bytes", 1}, {"received_bytes", 3}}}));
-        QCOMPARE(checks[1]["summary"].toString(), "1 answer of the wrong length");
+        QCOMPARE(checks[ListedChecks::at("scene")]["summary"].toString(), "1 answer of the wrong length");
 
         const QString xml = QString::fromUtf8(BoardTest::junitReport(plan.record(facts)));
         QVERIFY2(xml.contains("channel 129: "), "the JUnit failure lists every finding");
@@ -521,7 +481,7 @@ private slots:
     {
         Bench bench;
         BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
-        runInto(plan, 1, 5);
+        runInto(plan, "scene", 5);
         plan.stop();
         runToEnd(plan);
         const BoardTest::RunIdentity facts = factsOfARun(9600, QDateTime::currentDateTime());
@@ -601,12 +561,12 @@ private slots:
         QCOMPARE(json["patterns"].toArray().size(), 3);
         const QJsonArray checks = json["checks"].toArray();
         QCOMPARE(checks.size(), 5);
-        QCOMPARE(checks[1]["name"].toString(), "scene");
-        QCOMPARE(checks[1]["status"].toString(), "failed");
-        QCOMPARE(checks[1]["findings"].toArray().first()["text"].toString(), "scene: bit 0 stuck at 0");
-        QCOMPARE(checks[1]["findings"].toArray().first()["bit"].toInt(), 0);
-        QCOMPARE(checks[1]["findings"].toArray().first()["level"].toInt(), 0);
-        QCOMPARE(checks[1]["exchanges"].toInt(), 25);
+        QCOMPARE(checks[ListedChecks::at("scene")]["name"].toString(), "scene");
+        QCOMPARE(checks[ListedChecks::at("scene")]["status"].toString(), "failed");
+        QCOMPARE(checks[ListedChecks::at("scene")]["findings"].toArray().first()["text"].toString(), "scene: bit 0 stuck at 0");
+        QCOMPARE(checks[ListedChecks::at("scene")]["findings"].toArray().first()["bit"].toInt(), 0);
+        QCOMPARE(checks[ListedChecks::at("scene")]["findings"].toArray().first()["level"].toInt(), 0);
+        QCOMPARE(checks[ListedChecks::at("scene")]["exchanges"].toInt(), 25);
         QVERIFY(json["seconds"].isDouble() && json["floor_seconds"].toDouble() > 0);
         QVERIFY(json["answer_delay_ms"].isObject());
 
@@ -623,4 +583,4 @@ private slots:
 };
 
 QTEST_MAIN(BoardTestPlanTest)
-#include "test_board_test.moc"
+#include "test_runner.moc"

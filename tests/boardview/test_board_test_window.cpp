@@ -5,6 +5,7 @@
 // report.
 
 #include "board_window.h"
+#include "listed_checks.h"
 #include "file_size_limit.h"
 #include "boardview/board_test_window.h"
 #include "serial/serial_link.h"
@@ -59,6 +60,16 @@ BoardTestWindow *openFromLogMenu(Main &window)
     QContextMenuEvent press(QContextMenuEvent::Keyboard, at, log->viewport()->mapToGlobal(at));
     QApplication::sendEvent(log->viewport(), &press);
     return window.findChild<BoardTestWindow *>(QStringLiteral("BoardTest"));
+}
+
+// Each check's line in the list: "scene: passed", in the list's order.
+QStringList listedAs(const QStringList &states)
+{
+    QStringList lines;
+    const QStringList names = BoardTest::checkNames();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        lines << names[i] + ": " + states.value(i);
+    return lines;
 }
 
 QStringList listed(const BoardTestWindow &test)
@@ -149,7 +160,8 @@ struct TestBench {
     {
         return [this, how] {
             const auto &checks = test->checks();
-            if (checks[3].state == BoardTest::CheckState::Running && checks[3].exchanges >= 5 && !stopped) {
+            const auto &memory = checks[ListedChecks::at("channel memory")];
+            if (memory.state == BoardTest::CheckState::Running && memory.exchanges >= 5 && !stopped) {
                 stopped = true;
                 how();
             }
@@ -226,8 +238,7 @@ private slots:
         QVERIFY(test->isWindow());
         QVERIFY(test->isVisible());
         QCOMPARE(test->windowTitle(), QStringLiteral("Board test"));
-        QCOMPARE(listed(*test), (QStringList{"answers: waiting", "scene: waiting", "channel count: waiting",
-                                             "channel memory: waiting", "restore: waiting"}));
+        QCOMPARE(listed(*test), listedAs(ListedChecks::states({}, "waiting")));
         QCOMPARE(part<QCheckBox>(*test, "BoardTestQuick").text(), QStringLiteral("&Quick"));
         QCOMPARE(part<QCheckBox>(*test, "BoardTestKeep").text(), QStringLiteral("&Leave the test values"));
         QCOMPARE(part(*test, "BoardTestStart").text(), QStringLiteral("&Start"));
@@ -302,11 +313,10 @@ private slots:
         QVERIFY(part(*t.test, "BoardTestSave").isEnabled());
         QVERIFY(!part(*t.test, "BoardTestStop").isEnabled());
 
-        QCOMPARE(listed(*t.test), (QStringList{"answers: passed", "scene: passed", "channel count: passed",
-                                               "channel memory: passed", "restore: passed"}));
+        QCOMPARE(listed(*t.test), listedAs(ListedChecks::states()));
         const QString verdict = verdictOf(*t.test);
-        QVERIFY2(QRegularExpression(QStringLiteral("^board test: passed, 5 of 5 checks in \\d+\\.\\d s "
-                                                   "\\(floor \\d+\\.\\d s\\)$"))
+        QVERIFY2(QRegularExpression("^board test: passed, " + ListedChecks::of(ListedChecks::count())
+                                    + " checks in \\d+\\.\\d s \\(floor \\d+\\.\\d s\\)$")
                      .match(verdict)
                      .hasMatch(),
                  qPrintable(verdict));
@@ -398,11 +408,10 @@ private slots:
         })));
         QVERIFY(t.stopped);
         QCOMPARE(t.test->isVisible(), !byClosing);
-        QCOMPARE(listed(*t.test), (QStringList{"answers: passed", "scene: passed", "channel count: passed",
-                                               "channel memory: interrupted", "restore: passed"}));
+        QCOMPARE(listed(*t.test), listedAs(ListedChecks::states({{"channel memory", "interrupted"}})));
         const QString verdict = verdictOf(*t.test);
-        QVERIFY2(QRegularExpression(QStringLiteral("^board test: interrupted, 4 of 5 checks passed in \\d+\\.\\d s "
-                                                   "\\(floor \\d+\\.\\d s\\)$"))
+        QVERIFY2(QRegularExpression("^board test: interrupted, " + ListedChecks::of(ListedChecks::count() - 1)
+                                    + " checks passed in \\d+\\.\\d s \\(floor \\d+\\.\\d s\\)$")
                      .match(verdict)
                      .hasMatch(),
                  qPrintable(verdict));
@@ -431,7 +440,7 @@ private slots:
         part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
         bool done = false;
         QVERIFY(t.run([&] {
-            const auto &restore = t.test->checks()[4];
+            const auto &restore = t.test->checks()[ListedChecks::at("restore")];
             if (done || restore.state != BoardTest::CheckState::Running || restore.exchanges < 3)
                 return;
             done = true;
@@ -441,7 +450,7 @@ private slots:
                 part(*t.test, "BoardTestStop").click();
         }));
         QVERIFY(done);
-        const QString restore = listed(*t.test).last();
+        const QString restore = listed(*t.test)[ListedChecks::at("restore")];
         if (byClosing) {
             QCOMPARE(restore, QStringLiteral("restore: passed"));
             const TestBench::State after = t.readState();
@@ -450,7 +459,7 @@ private slots:
             QCOMPARE(after.values, t.foundValues);
         } else {
             QVERIFY2(restore.startsWith(QStringLiteral("restore: interrupted: channel ")), qPrintable(restore));
-            QVERIFY(t.test->checks()[4].findings.size() > 1);
+            QVERIFY(t.test->checks()[ListedChecks::at("restore")].findings.size() > 1);
         }
     }
 
@@ -464,19 +473,16 @@ private slots:
         QTest::addColumn<bool>("testRuns");
         QTest::addColumn<QStringList>("choices");
         QTest::addColumn<bool>("quits");
-        QTest::addColumn<bool>("runningAtQuit");
         QTest::addColumn<bool>("putBack");
         const QStringList stop{"Stop and exit"}, now{"Exit now"}, cancel{"Cancel"};
         for (const bool byClosing : {false, true}) {
             const QByteArray how = byClosing ? "closing, " : "exit, ";
-            QTest::newRow(how + "Stop and exit") << byClosing << true << stop << true << false << true;
-            QTest::newRow(how + "Exit now") << byClosing << true << now << true << true << false;
-            QTest::newRow(how + "Cancel") << byClosing << true << cancel << false << false << true;
-            QTest::newRow(how + "Stop and exit, again Exit now")
-                << byClosing << true << (stop + now) << true << true << false;
-            QTest::newRow(how + "Stop and exit, again Cancel")
-                << byClosing << true << (stop + cancel) << false << false << true;
-            QTest::newRow(how + "no test") << byClosing << false << QStringList() << true << false << true;
+            QTest::newRow(how + "Stop and exit") << byClosing << true << stop << true << true;
+            QTest::newRow(how + "Exit now") << byClosing << true << now << true << false;
+            QTest::newRow(how + "Cancel") << byClosing << true << cancel << false << true;
+            QTest::newRow(how + "Stop and exit, again Exit now") << byClosing << true << (stop + now) << true << false;
+            QTest::newRow(how + "Stop and exit, again Cancel") << byClosing << true << (stop + cancel) << false << true;
+            QTest::newRow(how + "no test") << byClosing << false << QStringList() << true << true;
         }
     }
     void endingDuringATest()
@@ -485,7 +491,6 @@ private slots:
         QFETCH(bool, testRuns);
         QFETCH(QStringList, choices);
         QFETCH(bool, quits);
-        QFETCH(bool, runningAtQuit);
         QFETCH(bool, putBack);
         const NoPause noPause;
         TestBench t;
@@ -518,7 +523,7 @@ private slots:
                     QCoreApplication::exit(stayed);
                 return;
             }
-            if (asked < endings && (asked > 0 || t.test->checks()[3].exchanges >= 5))
+            if (asked < endings && (asked > 0 || t.test->checks()[ListedChecks::at("channel memory")].exchanges >= 5))
                 end();
         });
         QTimer guard;
@@ -539,11 +544,12 @@ private slots:
         const QString question = "A board test is running. Stop it and put the board back first? "
                                  "[Stop and exit|Exit now|Cancel]";
         QCOMPARE(t.bench.dialogs.prompts, QStringList(choices.size(), question));
-        QCOMPARE(runningAfter, runningAtQuit);
+        // Exit now ends the run where it is, so that nothing is left using the port.
+        QVERIFY(!runningAfter);
         if (!quits)
             QVERIFY(t.bench.window.isVisible());
-        if (testRuns && !runningAfter)
-            QCOMPARE(listed(*t.test).last(), QStringLiteral("restore: passed"));
+        if (testRuns && putBack)
+            QCOMPARE(listed(*t.test)[ListedChecks::at("restore")], QStringLiteral("restore: passed"));
         const TestBench::State after = t.readState();
         if (putBack) {
             QCOMPARE(after.channels, QStringLiteral("256"));
@@ -556,8 +562,10 @@ private slots:
         }
     }
 
-    // The log takes a test's records in the pauses; saved between two
-    // exchanges, it still holds every exchange so far, the last answer too.
+    // The log holds a test's records back and takes them in twice a second;
+    // saved during the test, it still holds every exchange so far, the last
+    // answer too, each record whole: at most the frame of the exchange under
+    // way has no answer yet.
     void theLogSavedDuringATestHoldsEveryExchangeSoFar()
     {
         TestBench t;
@@ -567,18 +575,22 @@ private slots:
         qsizetype exchangesSoFar = -1;
         QVERIFY(t.run([&] {
             const auto &checks = t.test->checks();
-            if (exchangesSoFar >= 0 || checks[1].exchanges < 3) // a few into the scene check
+            if (exchangesSoFar >= 0 || checks[ListedChecks::at("scene")].exchanges < 3) // a few into the scene check
                 return;
-            exchangesSoFar = checks[0].exchanges + checks[1].exchanges;
+            exchangesSoFar = checks[ListedChecks::at("answers")].exchanges + checks[ListedChecks::at("scene")].exchanges;
             t.bench.dialogs.files << path;
             t.bench.window.saveLog();
         }));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^Send \\d+ bytes$"))).size(), exchangesSoFar);
-        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^Rec \\d+ bytes$"))).size(), exchangesSoFar);
-        QVERIFY(lines.size() >= 3 && lines[lines.size() - 3].startsWith(QStringLiteral("Rec ")));
+        const qsizetype sent = lines.filter(QRegularExpression(QStringLiteral("^Send \\d+ bytes$"))).size();
+        const qsizetype answered = lines.filter(QRegularExpression(QStringLiteral("^Rec \\d+ bytes$"))).size();
+        QVERIFY2(answered >= exchangesSoFar, qPrintable(QString::number(answered)));
+        QVERIFY2(sent == answered || sent == answered + 1, qPrintable(QStringLiteral("%1 %2").arg(sent).arg(answered)));
+        // The text ends with a record's value line and its line end.
+        QVERIFY(lines.size() >= 3 && lines.last().isEmpty()
+                && QRegularExpression(QStringLiteral("^(Send|Rec) \\d+ bytes$")).match(lines[lines.size() - 3]).hasMatch());
     }
 
     void leavingTheTestValuesLeavesThem()
@@ -587,12 +599,11 @@ private slots:
         t.setState();
         part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
         part<QCheckBox>(*t.test, "BoardTestKeep").setChecked(true);
-        QCOMPARE(listed(*t.test).last(), QStringLiteral("restore: waiting"));
+        QCOMPARE(listed(*t.test)[ListedChecks::at("restore")], QStringLiteral("restore: waiting"));
         QVERIFY(t.run());
-        QCOMPARE(listed(*t.test), (QStringList{"answers: passed", "scene: passed", "channel count: passed",
-                                               "channel memory: passed", "restore: not run"}));
+        QCOMPARE(listed(*t.test), listedAs(ListedChecks::states({{"restore", "not run"}})));
         const QString verdict = verdictOf(*t.test);
-        QVERIFY2(verdict.startsWith(QStringLiteral("board test: passed, 4 of 4 checks in ")), qPrintable(verdict));
+        QVERIFY2(verdict.startsWith((QStringLiteral("board test: passed, ") + ListedChecks::of(ListedChecks::count() - 1, 1) + QStringLiteral(" checks in "))), qPrintable(verdict));
 
         // The last scene and mode the test set: 170 and 512 channels.
         const TestBench::State after = t.readState();
@@ -669,8 +680,7 @@ private slots:
         QStringList checks;
         for (const QJsonValue &check : report["checks"].toArray())
             checks << check["name"].toString() + ": " + check["status"].toString();
-        QCOMPARE(checks, (QStringList{"answers: passed", "scene: passed", "channel count: passed",
-                                      "channel memory: passed", "restore: passed"}));
+        QCOMPARE(checks, listedAs(ListedChecks::states()));
 
         QFile xmlFile(xml);
         QVERIFY(xmlFile.open(QIODevice::ReadOnly));
@@ -712,7 +722,7 @@ private slots:
             QTest::keyClick(&serial, Qt::Key_Return);
             QVERIFY(t.test->running());
         }));
-        QVERIFY2(verdictOf(*t.test).startsWith("board test: passed, 5 of 5 checks in "), qPrintable(verdictOf(*t.test)));
+        QVERIFY2(verdictOf(*t.test).startsWith(("board test: passed, " + ListedChecks::of(ListedChecks::count()) + " checks in ")), qPrintable(verdictOf(*t.test)));
         QTemporaryDir dir;
         const QString json = dir.filePath("report.json");
         t.bench.dialogs.files << json;
@@ -836,11 +846,9 @@ private slots:
         TestBench t({QStringLiteral("--fast"), QStringLiteral("--stuck-bit"), QStringLiteral("77:3:0")});
         part<QCheckBox>(*t.test, "BoardTestKeep").setChecked(true);
         QVERIFY(t.run());
-        QCOMPARE(listed(*t.test), (QStringList{"answers: passed", "scene: passed", "channel count: passed",
-                                               "channel memory: failed: channel 77: bit 3 stuck at 0",
-                                               "restore: not run"}));
+        QCOMPARE(listed(*t.test), listedAs(ListedChecks::states({{"channel memory", "failed: channel 77: bit 3 stuck at 0"}, {"restore", "not run"}})));
         const QString verdict = verdictOf(*t.test);
-        QVERIFY2(verdict.startsWith(QStringLiteral("board test: failed, 3 of 4 checks passed in ")), qPrintable(verdict));
+        QVERIFY2(verdict.startsWith((QStringLiteral("board test: failed, ") + ListedChecks::of(ListedChecks::count() - 2, 1) + QStringLiteral(" checks passed in "))), qPrintable(verdict));
     }
 
     // The restore's finding is longer than the list's line: the list makes
@@ -852,7 +860,7 @@ private slots:
                      QStringLiteral("1")});
         part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
         QVERIFY(t.run());
-        QCOMPARE(listed(*t.test).last(),
+        QCOMPARE(listed(*t.test)[ListedChecks::at("restore")],
                  QStringLiteral("restore: failed: scene: not read when the test began, so not put back (left at 170)"));
         QCoreApplication::processEvents();
         const auto &list = part<QListWidget>(*t.test, "BoardTestChecks");

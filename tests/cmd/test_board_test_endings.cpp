@@ -5,6 +5,7 @@
 // said at the end, and turns only a pass into a failure.
 
 #include "board_process.h"
+#include "listed_checks.h"
 #include "program_run.h"
 
 #include <QDir>
@@ -101,7 +102,7 @@ private slots:
             QVERIFY2(out.contains(QRegularExpression(
                          "\nINTERRUPTED channel memory \\(27 channels, 0 of 3 patterns\\)\n"
                          "PASS restore \\(\\d+ channels, channel count 128, scene 42\\)\n"
-                         "board test: interrupted, 4 of 5 checks passed in ")),
+                         "board test: interrupted, " + ListedChecks::of(ListedChecks::count() - 1) + " checks passed in ")),
                      qPrintable(out));
 
         // The reports say the test was interrupted and the board put back.
@@ -181,12 +182,12 @@ private slots:
             << QStringList{"--fast", "--extra-bytes", "2", "--fault-command", "read-scene"} << 4
             << QStringList{"FAIL scene: 13 answers of the wrong length", "  read scene: 3 bytes, expected 1",
                            "  scene: not read when the test began, so not put back (left at 170)"}
-            << "board test: failed, 3 of 5 checks passed in " << 0;
+            << ("board test: failed, " + ListedChecks::of(ListedChecks::count() - 2) + " checks passed in ") << 0;
         QTest::newRow("silent after 40 frames")
             << QStringList{"--fast", "--silent-after", "40"} << 4
             << QStringList{"ERROR channel memory: stopped answering", "  the board stopped answering (after data 4 4)",
                            "ERROR restore: stopped answering"}
-            << "board test: error (stopped answering), 3 of 5 checks passed in " << 40 + 3 + 3;
+            << ("board test: error (stopped answering), " + ListedChecks::of(ListedChecks::count() - 2) + " checks passed in ") << 40 + 3 + 3;
     }
     void aBoardThatAnswersOtherwiseIsNeverPassed()
     {
@@ -410,9 +411,9 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("verdict");
         QTest::newRow("a board that fails keeps its 4") << QStringList{"--fast", "--stuck-bit", "5:3:0"} << 4
-                                                         << "board test: failed, 4 of 5 checks passed in ";
+                                                         << ("board test: failed, " + ListedChecks::of(ListedChecks::count() - 1) + " checks passed in ");
         QTest::newRow("a board that passes gets 74") << QStringList{"--fast"} << 74
-                                                      << "board test: passed, 5 of 5 checks in ";
+                                                      << ("board test: passed, " + ListedChecks::of(ListedChecks::count()) + " checks in ");
     }
     void aLogCutShortIsSaidAtTheEnd()
     {
@@ -445,4 +446,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(CmdTestEndings)
-#include "test_cmd_test_endings.moc"
+#include "test_board_test_endings.moc"

@@ -4,6 +4,7 @@
 // own files, and Ctrl+C putting every board back.
 
 #include "board_process.h"
+#include "listed_checks.h"
 #include "program_run.h"
 
 #include <QDir>
@@ -71,17 +72,17 @@ private slots:
 
         QTest::newRow("two good boards")
             << QList<QStringList>{{}, {}}
-            << QStringList{"board test: passed, 5 of 5 checks in ", "board test: passed, 5 of 5 checks in "}
+            << QStringList{("board test: passed, " + ListedChecks::of(ListedChecks::count()) + " checks in "), ("board test: passed, " + ListedChecks::of(ListedChecks::count()) + " checks in ")}
             << "2 of 2 boards passed" << 0;
         QTest::newRow("one with a stuck bit: failed, 4")
             << QList<QStringList>{{}, {"--stuck-bit", "7:3:1"}}
-            << QStringList{"board test: passed, 5 of 5 checks in ", "board test: failed, 4 of 5 checks passed in "}
+            << QStringList{("board test: passed, " + ListedChecks::of(ListedChecks::count()) + " checks in "), ("board test: failed, " + ListedChecks::of(ListedChecks::count() - 1) + " checks passed in ")}
             << "1 of 2 boards passed" << 4;
         QTest::newRow("a silent one and a missing one: lost comes first, 3")
             << QList<QStringList>{{"--stuck-bit", "7:3:1"}, {"--silent-after", "10"}, {"missing"}}
-            << QStringList{"board test: failed, 4 of 5 checks passed in ",
-                           "board test: error (stopped answering), 1 of 5 checks passed in ",
-                           "board test: error (port lost), 0 of 5 checks passed in "}
+            << QStringList{("board test: failed, " + ListedChecks::of(ListedChecks::count() - 1) + " checks passed in "),
+                           ("board test: error (stopped answering), " + ListedChecks::of(ListedChecks::count() - 4) + " checks passed in "),
+                           ("board test: error (port lost), " + ListedChecks::of(0) + " checks passed in ")}
             << "0 of 3 boards passed" << 3;
     }
     void everyBoardAtOnceEachJudgedOnItsOwn()
@@ -256,7 +257,7 @@ private slots:
             QVERIFY2(own.filter(QRegularExpression("^PASS restore \\(\\d+ channels, channel count 128, scene 42\\)$"))
                              .size() == 1,
                      qPrintable(lines.join('\n')));
-            QVERIFY(own.last().startsWith("board test: interrupted, 4 of 5 checks passed in "));
+            QVERIFY(own.last().startsWith(("board test: interrupted, " + ListedChecks::of(ListedChecks::count() - 1) + " checks passed in ")));
             const ProgramRun after = runCmd({"--port", board->device(), "read-scene", "read-channels"});
             QVERIFY2(after.out.contains("\nscene 42\n") && after.out.contains("\nchannel count 128\n"),
                      qPrintable(after.out));
@@ -266,4 +267,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(CmdSeveralBoards)
-#include "test_cmd_several_boards.moc"
+#include "test_board_test_many.moc"

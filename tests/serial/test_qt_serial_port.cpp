@@ -429,4 +429,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(LinkPtyTest)
-#include "test_link_pty.moc"
+#include "test_qt_serial_port.moc"

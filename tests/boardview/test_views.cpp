@@ -282,4 +282,4 @@ private slots:
 };
 
 QTEST_MAIN(ChannelMapTest)
-#include "test_channel_map.moc"
+#include "test_views.moc"

@@ -260,4 +260,4 @@ private slots:
 };
 
 QTEST_MAIN(FaultsTest)
-#include "test_faults.moc"
+#include "test_line_faults.moc"

@@ -1,0 +1,28 @@
+#pragma once
+// Faults of a board's memory, each as the simulated board plays it (its
+// options) and as the scripted board holds it, with what the board test
+// must find of it: the check that fails, its summary in a quick test, and
+// its findings. The board test's own tests, q417-cmd's and the Board test
+// window's run the same rows, each through its own face.
+
+#include "boardsim/board_state.h"
+
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct BoardFault {
+    const char *name;
+    QStringList boardOptions; // q417-board's
+    MemoryFaults memory;      // the scripted board's
+    QString failing;          // the check that fails; empty: every check passes
+    QString quickSummary;     // its summary in a quick test
+    QStringList findings;     // its findings, in order; the same in a quick and a full test
+    bool quickFindsIt = true; // a quick test, which reads a few channels only, finds it too
+};
+Q_DECLARE_METATYPE(BoardFault)
+
+// A good board first, then one fault a row.
+const std::vector<BoardFault> &boardFaults();
