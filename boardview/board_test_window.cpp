@@ -226,7 +226,7 @@ void BoardTestWindow::start()
     showProgress(0, BoardTest::plannedSeconds(options), {}, true);
     run_.reset();
     run_ = std::make_unique<ThreadedRun>(
-        request, lent_.lendPort(), lent_.records, [this](const RunProgress &progress) { takeProgress(progress); },
+        request, &lent_.lendPort(), lent_.records, [this](const RunProgress &progress) { takeProgress(progress); },
         [this](const std::optional<BoardRunResult> &result, const QString &notStarted) { finish(result, notStarted); });
 }
 

@@ -179,10 +179,14 @@ std::optional<QString> History::record(const QJsonObject &report, QString *id)
     run.prepare(QStringLiteral(
         "INSERT INTO runs (run_id, started, started_utc, recorded_utc, seconds, floor_seconds, tool, tool_version,"
         " port, port_stable, serial, operator_name, station, baud, option_quick, option_keep, verdict, reason,"
-        " channels_tested, patterns, answer_delay_median_ms, answer_delay_max_ms, answer_delays_ms)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        " channels_tested, patterns, answer_delay_median_ms, answer_delay_max_ms, answer_delays_ms, exchanges)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const QJsonObject options = report.value("options").toObject();
     const QJsonObject delays = report.value("answer_delay_ms").toObject();
+    const QJsonArray checks = report.value("checks").toArray();
+    int exchanges = 0;
+    for (const QJsonValue check : checks)
+        exchanges += check.toObject().value("exchanges").toInt();
     for (const QVariant &value : {QVariant(runId), QVariant(report.value("started").toString()),
                                   QVariant(utcText(started)), QVariant(utcText(QDateTime::currentDateTimeUtc())),
                                   doubleOrNull(report.value("seconds")), doubleOrNull(report.value("floor_seconds")),
@@ -201,7 +205,8 @@ std::optional<QString> History::record(const QJsonObject &report, QString *id)
                                   doubleOrNull(delays.value("median")), doubleOrNull(delays.value("max")),
                                   report.contains("answer_delays_ms")
                                       ? QVariant(compact(report.value("answer_delays_ms").toArray()))
-                                      : QVariant(QMetaType::fromType<QString>())})
+                                      : QVariant(QMetaType::fromType<QString>()),
+                                  QVariant(exchanges)})
         run.addBindValue(value);
     if (!run.exec())
         return abandon(run);
@@ -216,7 +221,6 @@ std::optional<QString> History::record(const QJsonObject &report, QString *id)
     finding.prepare(QStringLiteral("INSERT INTO findings (%1) VALUES (%2)")
                         .arg(columns.join(QStringLiteral(", ")),
                              QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-    const QJsonArray checks = report.value("checks").toArray();
     for (qsizetype c = 0; c < checks.size(); ++c) {
         const QJsonObject object = checks[c].toObject();
         for (const QVariant &value :
@@ -329,8 +333,8 @@ std::vector<RunLine> History::runs(const RunFilter &filter)
 {
     QString sql = QStringLiteral(
         "SELECT r.run_id, r.started, r.serial, r.verdict, r.reason, r.station, r.port, r.operator_name,"
-        " (SELECT f.text FROM findings f WHERE f.run_id = r.run_id ORDER BY f.check_no, f.finding_no LIMIT 1)"
-        " FROM runs r WHERE 1 = 1");
+        " (SELECT f.text FROM findings f WHERE f.run_id = r.run_id ORDER BY f.check_no, f.finding_no LIMIT 1),"
+        " r.exchanges FROM runs r WHERE 1 = 1");
     if (!filter.serial.isEmpty())
         sql += QStringLiteral(" AND r.serial = ?");
     if (filter.since)
@@ -363,6 +367,8 @@ std::vector<RunLine> History::runs(const RunFilter &filter)
                      .operatorName = query.value(7).toString()};
         if (!query.value(8).isNull())
             line.firstFinding = query.value(8).toString();
+        if (!query.value(9).isNull())
+            line.exchanges = query.value(9).toInt();
         lines.push_back(line);
     }
     return lines;

@@ -27,6 +27,9 @@ struct RunLine {
     QString port;
     QString operatorName;
     std::optional<QString> firstFinding{};
+    // How many exchanges it made: none when its port never opened, so that
+    // nothing reached the board; unknown for a run an older version kept.
+    std::optional<int> exchanges{};
 };
 
 struct RunFilter {

@@ -48,8 +48,11 @@ const std::vector<QStringList> &steps()
          QStringLiteral("ALTER TABLE runs ADD COLUMN answer_delay_max_ms DOUBLE PRECISION"),
          QStringLiteral("CREATE INDEX runs_by_serial ON runs (serial, started_utc)"),
          QStringLiteral("CREATE INDEX runs_by_start ON runs (started_utc)")},
-        // 3: every answer delay, so that a run read back is the report it came from.
-        {QStringLiteral("ALTER TABLE runs ADD COLUMN answer_delays_ms TEXT")},
+        // 3: every answer delay, so that a run read back is the report it came
+        // from; how many exchanges a run made, so that one that sent nothing
+        // is told apart.
+        {QStringLiteral("ALTER TABLE runs ADD COLUMN answer_delays_ms TEXT"),
+         QStringLiteral("ALTER TABLE runs ADD COLUMN exchanges INTEGER")},
     };
     return all;
 }

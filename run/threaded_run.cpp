@@ -73,7 +73,7 @@ private:
     std::vector<std::pair<BoardTest::CheckState, std::size_t>> told_;
 };
 
-ThreadedRun::ThreadedRun(RunRequest request, PortObject &port, TrafficSink *records,
+ThreadedRun::ThreadedRun(RunRequest request, PortObject *port, TrafficSink *records,
                          std::function<void(const RunProgress &)> progressed, Ended ended, QObject *parent)
     : QObject(parent)
     , run_(std::move(request), QDateTime::currentDateTime())
@@ -81,16 +81,17 @@ ThreadedRun::ThreadedRun(RunRequest request, PortObject &port, TrafficSink *reco
     , ended_(std::move(ended))
 {
     QThread *const home = thread();
-    thread_.reset(QThread::create([this, &port, records, home] {
+    thread_.reset(QThread::create([this, port, records, home] {
         std::optional<BoardRunResult> result;
         QString notStarted;
         if (const auto failure = run_.prepare()) {
             notStarted = *failure;
         } else {
             Relay relay(*this, records);
-            result = run_.run(relay, port);
+            result = port ? run_.run(relay, *port) : run_.run(relay);
         }
-        port.handTo(home);
+        if (port)
+            port->handTo(home);
         QMetaObject::invokeMethod(
             this,
             [this, result = std::move(result), notStarted] {
@@ -100,7 +101,8 @@ ThreadedRun::ThreadedRun(RunRequest request, PortObject &port, TrafficSink *reco
             },
             Qt::QueuedConnection);
     }));
-    port.handTo(thread_.get());
+    if (port)
+        port->handTo(thread_.get());
     thread_->start();
 }
 

@@ -43,10 +43,11 @@ public:
     using Ended = std::function<void(const std::optional<BoardRunResult> &result, const QString &notStarted)>;
 
     // Starts at once on `port`, which is handed to the run's thread and back
-    // to this one before `ended` is called; `records`, called on the run's
-    // thread, takes the records besides the run's log file (null: none).
-    // Both callbacks come on this object's thread.
-    ThreadedRun(RunRequest request, PortObject &port, TrafficSink *records,
+    // to this one before `ended` is called, or (null) on a port of the run's
+    // own; `records`, called on the run's thread, takes the records besides
+    // the run's log file (null: none). Both callbacks come on this object's
+    // thread.
+    ThreadedRun(RunRequest request, PortObject *port, TrafficSink *records,
                 std::function<void(const RunProgress &)> progressed, Ended ended, QObject *parent = nullptr);
     // A run still going ends as endNow() ends it.
     ~ThreadedRun() override;
