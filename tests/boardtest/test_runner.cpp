@@ -8,6 +8,7 @@
 #include "protocol/commands.h"
 #include "serial/serial_link.h"
 #include "board_faults.h"
+#include "kept_values.h"
 #include "listed_checks.h"
 #include "scripted_plan.h"
 
@@ -232,9 +233,12 @@ private slots:
         QCOMPARE(plan.verdict(), Verdict::Passed);
         QVERIFY2(BoardTest::verdictLine(plan.record({})).startsWith("board test: passed, " + ListedChecks::of(ListedChecks::count() - 1, 1) + " checks in "), qPrintable(BoardTest::verdictLine(plan.record({}))));
         const Bench::Held after = bench.read();
-        QCOMPARE(after.channels, 512);
-        QCOMPARE(after.scene, 170); // the scene check's last value
-        QVERIFY(after.values != before.values);
+        QCOMPARE(after.channels, KeptValues::channelCount);
+        QCOMPARE(after.scene, KeptValues::scene);
+        for (const auto &[channel, value] : KeptValues::channels)
+            QCOMPARE(after.values[static_cast<std::size_t>(channel - 1)], value);
+        const auto untouched = static_cast<std::size_t>(KeptValues::untouched - 1);
+        QCOMPARE(after.values[untouched], before.values[untouched]);
     }
 
     void aLostLineEndsTheTestWhereItHappened()

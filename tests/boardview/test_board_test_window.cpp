@@ -4,6 +4,8 @@
 // being closed (not on Escape), leaves the board as it found it, and saves its
 // report.
 
+#include "board_faults.h"
+#include "kept_values.h"
 #include "board_window.h"
 #include "listed_checks.h"
 #include "file_size_limit.h"
@@ -605,18 +607,14 @@ private slots:
         const QString verdict = verdictOf(*t.test);
         QVERIFY2(verdict.startsWith((QStringLiteral("board test: passed, ") + ListedChecks::of(ListedChecks::count() - 1, 1) + QStringLiteral(" checks in "))), qPrintable(verdict));
 
-        // The last scene and mode the test set: 170 and 512 channels.
+        // The last scene, mode and channel values the test set; the channel it
+        // left alone is as set.
         const TestBench::State after = t.readState();
-        QCOMPARE(after.channels, QStringLiteral("512"));
-        QCOMPARE(after.scene, QStringLiteral("170"));
-        // The channels it wrote keep a test value; the one it left alone is as set.
+        QCOMPARE(after.channels, QString::number(KeptValues::channelCount));
+        QCOMPARE(after.scene, QString::number(KeptValues::scene));
         for (qsizetype i = 0; i < after.values.size(); ++i) {
             const auto [channel, value] = after.values[i];
-            const int found = t.foundValues[i].second;
-            if (channel == 300)
-                QCOMPARE(value, found);
-            else
-                QVERIFY2(value != found, qPrintable(QStringLiteral("channel %1 reads %2").arg(channel).arg(value)));
+            QCOMPARE(value, channel == KeptValues::untouched ? t.foundValues[i].second : KeptValues::channels.at(channel));
         }
     }
 
@@ -811,33 +809,45 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{logs.first()});
     }
 
-    void aReportFolderThatIsNotThereStartsNothing()
+    // What keeps a run from beginning is said where the verdict goes, and
+    // nothing reaches the board: a report folder that is not there, a
+    // serial number or an operator's name it cannot keep.
+    void whatCannotBeKeptStartsNothing_data()
     {
+        QTest::addColumn<QString>("folder");     // {DIR}: a folder of the test's own
+        QTest::addColumn<QString>("serial");     // typed, then Enter
+        QTest::addColumn<QString>("operatorName");
+        QTest::addColumn<QString>("said");       // a pattern; {DIR} as above
+        const auto exactly = [](const char *text) { return QRegularExpression::escape(QString::fromUtf8(text)); };
+        QTest::newRow("a report folder that is not there")
+            << "{DIR}/none" << "" << ""
+            << "cannot write the report to {DIR}/none/[^/]+\\.json: the folder {DIR}/none does not exist; nothing was sent";
+        QTest::newRow("a serial too long") << "" << QString(65, '7') << ""
+                                           << exactly("Serial number is longer than 64 characters (65)");
+        QTest::newRow("an operator's name with a line end")
+            << "" << "SN-1" << "Ann\nSmith" << exactly("Operator holds a control character");
+    }
+    void whatCannotBeKeptStartsNothing()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, serial);
+        QFETCH(QString, operatorName);
+        QFETCH(QString, said);
         TestBench t;
         const qsizetype logged = t.logged.size();
         QTemporaryDir dir;
-        const QString missing = dir.filePath("none");
-        auto &folder = part<QLineEdit>(*t.test, "BoardTestReportFolder");
-        folder.setText(missing);
-        part(*t.test, "BoardTestStart").click();
+        part<QLineEdit>(*t.test, "BoardTestReportFolder").setText(folder.replace("{DIR}", dir.path()));
+        part<QLineEdit>(*t.test, "BoardTestOperator").setText(operatorName);
+        auto &serialField = part<QLineEdit>(*t.test, "BoardTestSerial");
+        QTest::keyClicks(&serialField, serial);
+        QTest::keyClick(&serialField, Qt::Key_Return);
         QTRY_VERIFY(!t.test->running());
-        const QString said = verdictOf(*t.test);
-        QVERIFY2(said.startsWith("cannot write the report to " + missing + "/")
-                     && said.endsWith(".json: the folder " + missing + " does not exist; nothing was sent"),
-                 qPrintable(said));
+        const QRegularExpression pattern(
+            QRegularExpression::anchoredPattern(said.replace("{DIR}", QRegularExpression::escape(dir.path()))));
+        QVERIFY2(pattern.match(verdictOf(*t.test)).hasMatch(), qPrintable(verdictOf(*t.test)));
         QCOMPARE(t.logged.size(), logged); // nothing went out
-    }
-
-    void aSerialTooLongStartsNothing()
-    {
-        TestBench t;
-        const qsizetype logged = t.logged.size();
-        auto &serial = part<QLineEdit>(*t.test, "BoardTestSerial");
-        QTest::keyClicks(&serial, QString(65, '7'));
-        QTest::keyClick(&serial, Qt::Key_Return);
-        QVERIFY(!t.test->running());
-        QCOMPARE(verdictOf(*t.test), QStringLiteral("Serial number is longer than 64 characters (65)"));
-        QCOMPARE(t.logged.size(), logged); // nothing went out
+        for (const QString &name : commandButtons)
+            QVERIFY2(t.mainButton(name).isEnabled(), qPrintable(name));
     }
 
     void aStuckBitIsNamedInTheList()

@@ -307,6 +307,9 @@ private slots:
         QTest::newRow("a log in a missing folder")
             << QStringList{"--log", "{DIR}/none/test.log"}
             << "q417-cmd: cannot write the log to {DIR}/none/test.log: " + missing;
+        QTest::newRow("an HTML report in a missing folder")
+            << QStringList{"--html", "{DIR}/none/report.html"}
+            << "q417-cmd: cannot write the HTML report to {DIR}/none/report.html: " + missing;
         QTest::newRow("a report in a folder that cannot be written")
             << QStringList{"--report", "{DIR}/locked/r.json"}
             << "q417-cmd: cannot write the report to {DIR}/locked/r.json: " + locked;

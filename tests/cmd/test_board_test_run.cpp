@@ -5,6 +5,7 @@
 
 #include "board_faults.h"
 #include "board_process.h"
+#include "kept_values.h"
 #include "listed_checks.h"
 #include "program_run.h"
 
@@ -428,7 +429,7 @@ private slots:
         QVERIFY2(restored.hasMatch() && restored.captured(1).toInt() >= 10 && restored.captured(1).toInt() < 27,
                  qPrintable(lines.value(4)));
         QVERIFY2(last.startsWith("board test: interrupted, " + ListedChecks::of(ListedChecks::count() - 1) + " checks passed in "), qPrintable(last));
-        checkReports(json, junit, lines, "interrupted", {"passed", "passed", "passed", "interrupted", "passed"});
+        checkReports(json, junit, lines, "interrupted", ListedChecks::states({{"channel memory", "interrupted"}}));
         if (QTest::currentTestFailed())
             return;
 
@@ -455,18 +456,21 @@ private slots:
         QCOMPARE(lines, QStringList({"PASS answers (256 channels)", "PASS scene (12 values)",
                                      "PASS channel count (3 modes)", "PASS channel memory (27 channels, 3 patterns)"}));
         QVERIFY2(last.startsWith("board test: passed, " + ListedChecks::of(ListedChecks::count() - 1, 1) + " checks in "), qPrintable(last));
-        checkReports(json, junit, lines, "passed", {"passed", "passed", "passed", "passed", "not run"});
+        checkReports(json, junit, lines, "passed", ListedChecks::states({{"restore", "not run"}}));
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(junitFile(junit).cases.value(4).skippedMessage, "left out");
+        QCOMPARE(junitFile(junit).cases.value(ListedChecks::at("restore")).skippedMessage, "left out");
 
-        // The last values written: scene 170, mode 0, and each tested channel
-        // its number's high byte; channel 300, not tested, as it was.
+        // The last values written; channel 300, not tested, as it was (77).
         const Run left = runCmd(onPortAtSpeed1(board.device(), {"read-scene", "read-channels", "read-data"}));
         QCOMPARE(left.status, 0);
-        QVERIFY2(left.out.contains("\nscene 170\n") && left.out.contains("\nchannel count 512\n"),
+        QVERIFY2(left.out.contains(QStringLiteral("\nscene %1\n").arg(KeptValues::scene))
+                     && left.out.contains(QStringLiteral("\nchannel count %1\n").arg(KeptValues::channelCount)),
                  qPrintable(left.out));
-        QCOMPARE(someChannels(left.out), QStringList({"0", "0", "0", "1", "77", "2"}));
+        QStringList kept;
+        for (const int channel : {1, 5, 17, 256, KeptValues::untouched, 512})
+            kept << QString::number(channel == KeptValues::untouched ? 77 : KeptValues::channels.at(channel));
+        QCOMPARE(someChannels(left.out), kept);
     }
 
     // A production line keeps a record of every board, also of one whose port
@@ -560,6 +564,8 @@ private slots:
         const QStringList old{"old.json", "old.xml"};
         // The silent board's test takes one exchange; its reports are over 512 bytes long.
         // The file-size limit would hold the run history back too: these runs keep none.
+        // (An output that cannot be written at all sends nothing: see the
+        // endings' test.)
         QTest::newRow("standard output on a full disk")
             << QStringList{"--report", "{DIR}/new.json"} << true << false << 4
             << "q417-cmd: cannot write to standard output: " << 1 << QStringList{"new.json", "old.json", "old.xml"};
@@ -572,12 +578,6 @@ private slots:
         QTest::newRow("an HTML report over the file-size limit")
             << QStringList{"--html", "{DIR}/new.html", "--no-history"} << false << true << 4
             << "q417-cmd: cannot write the HTML report to {DIR}/new.html: " << 1 << old;
-        QTest::newRow("an HTML report in a folder that is not there")
-            << QStringList{"--html", "{DIR}/none/report.html"} << false << false << 74
-            << "q417-cmd: cannot write the HTML report to {DIR}/none/report.html: " << 0 << old;
-        QTest::newRow("a log in a folder that is not there")
-            << QStringList{"--log", "{DIR}/none/test.log"} << false << false << 74
-            << "q417-cmd: cannot write the log to {DIR}/none/test.log: " << 0 << old;
     }
     void anOutputThatCannotBeWrittenIsSaid()
     {

@@ -3,6 +3,7 @@
 // to date once each read-data exchange has ended.
 
 #include "bytes.h"
+#include "sent_beside_read.h"
 #include "window_fixture.h"
 
 #include <QAccessible>
@@ -233,52 +234,29 @@ private slots:
 
     void sentBesideRead_data()
     {
-        QTest::addColumn<Sent>("sent");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("spoken");
-        QTest::addColumn<bool>("marked");
-        QTest::addColumn<QString>("differing"); // the end of the summary
-        const QByteArray reads128 = answer(513, {{300, 128}});
-        const QString none = "0 channels differ from the values sent";
-        QTest::newRow("never sent") << Sent{} << -1 << reads128 << "300\n128" << "Channel 300: 128" << false << none;
-        QTest::newRow("sent and equal") << Sent{{300, 128}} << -1 << reads128 << "300\n128" << "Channel 300: 128" << false
-                                        << none;
-        QTest::newRow("sent and different")
-            << Sent{{300, 128}} << -1 << answer(513) << "300\n0\n≠128" << "Channel 300: 0, differs from 128 sent" << true
-            << "1 channel differs from the value sent";
-        QTest::newRow("sent twice, the last counts")
-            << Sent{{300, 128}, {300, 7}} << -1 << reads128 << "300\n128\n≠7" << "Channel 300: 128, differs from 7 sent"
-            << true << "1 channel differs from the value sent";
-        QTest::newRow("sent twice, back to what is read")
-            << Sent{{300, 7}, {300, 128}} << -1 << reads128 << "300\n128" << "Channel 300: 128" << false << none;
-        QTest::newRow("beyond the channel count") << Sent{{300, 128}} << 2 << answer(129) << "300\n–"
-                                                  << "Channel 300: not read" << false << none;
-        QTest::newRow("missing from a short answer") << Sent{{300, 128}} << -1 << answer(300) << "300\n?"
-                                                     << "Channel 300: missing from the answer" << true << none;
+        QTest::addColumn<SentBesideRead>("row");
+        for (const SentBesideRead &row : sentBesideReadRows())
+            QTest::newRow(row.name) << row;
     }
     void sentBesideRead()
     {
-        QFETCH(Sent, sent);
-        QFETCH(int, mode);
-        QFETCH(QByteArray, reply);
-        QFETCH(QString, shown);
-        QFETCH(QString, spoken);
-        QFETCH(bool, marked);
-        QFETCH(QString, differing);
+        QFETCH(SentBesideRead, row);
         ViewFixture f;
-        for (const auto &[channel, value] : sent)
+        for (const auto &[channel, value] : row.sent)
             f.sendData(channel, value, bytesOf({1, channel / 256, channel % 256, value}));
-        if (mode >= 0)
-            f.setMode(mode);
+        if (row.mode >= 0)
+            f.setMode(row.mode);
+        // Channel c reads c AND 255.
+        QByteArray reply(row.received, '\0');
+        for (int c = 1; c < row.received; ++c)
+            reply[c] = static_cast<char>(c & 255);
         f.readData(reply);
         f.open();
-        QCOMPARE(f.cell(300), shown);
-        QCOMPARE(f.cell(300, Qt::AccessibleTextRole), spoken);
-        QCOMPARE(f.cell(300, Qt::ToolTipRole), spoken);
-        QCOMPARE(f.marked(300), marked);
-        QVERIFY(f.summary().endsWith(QStringLiteral("; ") + differing));
+        QCOMPARE(f.cell(row.channel), QString::fromUtf8(row.shown));
+        QCOMPARE(f.cell(row.channel, Qt::AccessibleTextRole), QString::fromUtf8(row.spoken));
+        QCOMPARE(f.cell(row.channel, Qt::ToolTipRole), QString::fromUtf8(row.spoken));
+        QCOMPARE(f.marked(row.channel), row.marked);
+        QVERIFY2(f.summary().endsWith(QStringLiteral("; ") + QString::fromUtf8(row.differing)), qPrintable(f.summary()));
         QVERIFY(f.port().scriptUsedUp());
     }
 

@@ -3,6 +3,7 @@
 // answer them.
 
 #include "protocol/channel_tracker.h"
+#include "sent_beside_read.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -126,56 +127,25 @@ private slots:
 
     void sentBesideRead_data()
     {
-        QTest::addColumn<QList<Frame>>("frames"); // data frames that went out, in order
-        QTest::addColumn<int>("expected");        // of the read-data exchange after them
-        QTest::addColumn<int>("received");
-        QTest::addColumn<int>("channel");
-        QTest::addColumn<QString>("reading");
-        QTest::addColumn<int>("read");
-        QTest::addColumn<int>("sent");            // -1: never sent
-        QTest::addColumn<bool>("matches");
-        QTest::addColumn<bool>("differs");
-        const auto row = [](const char *name, QList<Frame> frames, int expected, int received, int channel,
-                            const char *reading, int read, int sent, bool matches, bool differs) {
-            QTest::newRow(name) << frames << expected << received << channel << QString(reading) << read << sent
-                                << matches << differs;
-        };
-        // Channel 300 reads 44 and channel 5 reads 5 in these answers.
-        row("never sent", {}, 513, 513, 300, "read", 44, -1, false, false);
-        row("sent and equal", {{1, 1, 44, 44}}, 513, 513, 300, "read", 44, 44, true, false);
-        row("sent and different", {{1, 1, 44, 128}}, 513, 513, 300, "read", 44, 128, false, true);
-        row("sent twice, the last counts (equal)", {{1, 1, 44, 128}, {1, 1, 44, 44}}, 513, 513, 300, "read", 44, 44,
-            true, false);
-        row("sent twice, the last counts (different)", {{1, 1, 44, 44}, {1, 1, 44, 128}}, 513, 513, 300, "read", 44,
-            128, false, true);
-        row("another channel sent", {{1, 0, 5, 9}}, 513, 513, 300, "read", 44, -1, false, false);
-        row("beyond the channel count", {{1, 1, 44, 128}}, 129, 129, 300, "not read", 0, 128, false, false);
-        row("missing from a short answer", {{1, 1, 44, 128}}, 513, 200, 300, "missing", 0, 128, false, false);
-        row("the channel as the frame carried it", {{1, 0, 255, 9}}, 513, 513, 255, "read", 255, 9, false, true);
-        row("high byte 1, low byte 0 is channel 256", {{1, 1, 0, 0}}, 513, 513, 256, "read", 0, 0, true, false);
+        QTest::addColumn<SentBesideRead>("row");
+        for (const SentBesideRead &row : sentBesideReadRows())
+            QTest::newRow(row.name) << row;
     }
     void sentBesideRead()
     {
-        QFETCH(QList<Frame>, frames);
-        QFETCH(int, expected);
-        QFETCH(int, received);
-        QFETCH(int, channel);
-        QFETCH(QString, reading);
-        QFETCH(int, read);
-        QFETCH(int, sent);
-        QFETCH(bool, matches);
-        QFETCH(bool, differs);
+        QFETCH(SentBesideRead, row);
         ChannelTracker session;
-        for (const Frame &frame : frames)
-            QVERIFY(!session.take(frameOut(frame)));
-        QVERIFY(session.take(readData(expected, answerBytes(received))));
-        const ChannelCheck check = session.check(channel);
-        QCOMPARE(check.channel, channel);
-        QCOMPARE(readingName(check.reading), reading);
-        QCOMPARE(int(check.read), read);
-        QCOMPARE(check.sent.value_or(-1), sent);
-        QCOMPARE(check.matches(), matches);
-        QCOMPARE(check.differs(), differs);
+        for (const auto &[channel, value] : row.sent)
+            QVERIFY(!session.take(frameOut({1, channel / 256, channel % 256, value})));
+        const int expected = row.mode == 2 ? 129 : 513;
+        QVERIFY(session.take(readData(expected, answerBytes(row.received))));
+        const ChannelCheck check = session.check(row.channel);
+        QCOMPARE(check.channel, row.channel);
+        QCOMPARE(readingName(check.reading), QString::fromUtf8(row.reading));
+        QCOMPARE(int(check.read), row.read);
+        QCOMPARE(check.sent.value_or(-1), row.sentValue);
+        QCOMPARE(check.matches(), row.matches);
+        QCOMPARE(check.differs(), row.differs);
     }
 
     // Exchanges in order: a data frame, or {4} for read data answered with
