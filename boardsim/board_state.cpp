@@ -116,6 +116,8 @@ Bytes BoardState::answer(const Bytes &frame, std::string &what)
         what = "read channels";
         return {static_cast<std::uint8_t>(count & 0xFF), static_cast<std::uint8_t>(count >> 8)};
     }
+    default:
+        break;
     }
     // A command of the table this board has no behaviour of its own for:
     // its command byte, then zeros, as long as the table says its answer is.

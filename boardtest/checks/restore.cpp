@@ -82,6 +82,8 @@ public:
                 result.findings.push_back(finding);
             }
             return;
+        default:
+            return; // the restore makes no other exchange
         }
     }
 

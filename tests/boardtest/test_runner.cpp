@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <map>
+
 using BoardTest::CheckState;
 using BoardTest::Verdict;
 
@@ -160,9 +162,15 @@ private slots:
         QStringList lines;
         plan.whenCheckEnded = [&](const BoardTest::CheckResult &check) { lines << BoardTest::checkLine(check); };
         runToEnd(plan);
-        QCOMPARE(lines, (QStringList{"PASS answers (512 channels)", "PASS scene (12 values)", "PASS channel count (3 modes)",
-                                     "PASS channel memory (27 channels, 3 patterns)",
-                                     "PASS restore (27 channels, channel count 512, scene 0)"}));
+        const std::map<QString, QString> passLines{{"answers", "PASS answers (512 channels)"},
+                                                   {"scene", "PASS scene (12 values)"},
+                                                   {"channel count", "PASS channel count (3 modes)"},
+                                                   {"channel memory", "PASS channel memory (27 channels, 3 patterns)"},
+                                                   {"restore", "PASS restore (27 channels, channel count 512, scene 0)"}};
+        QStringList passed;
+        for (const QString &check : BoardTest::checkNames())
+            passed << passLines.at(check);
+        QCOMPARE(lines, passed);
         // Channel 77 is no channel of the quick test.
         QVERIFY2(BoardTest::verdictLine(plan.record({})).startsWith("board test: passed, " + ListedChecks::of(ListedChecks::count()) + " checks in "), qPrintable(BoardTest::verdictLine(plan.record({}))));
 
@@ -171,7 +179,7 @@ private slots:
         lines.clear();
         full.whenCheckEnded = [&](const BoardTest::CheckResult &check) { lines << BoardTest::checkLine(check); };
         runToEnd(full);
-        QCOMPARE(lines[3], QStringLiteral("FAIL channel memory: 1 of 512 channels wrong"));
+        QCOMPARE(lines[ListedChecks::at("channel memory")], QStringLiteral("FAIL channel memory: 1 of 512 channels wrong"));
         QVERIFY2(BoardTest::verdictLine(full.record({})).startsWith("board test: failed, " + ListedChecks::of(ListedChecks::count() - 1) + " checks passed in "), qPrintable(BoardTest::verdictLine(full.record({}))));
         QVERIFY2(BoardTest::verdictLine(full.record({})).contains(QRegularExpression(R"( in \d+\.\d s \(floor \d+\.\d s\)$)")),
                  qPrintable(BoardTest::verdictLine(full.record({}))));
@@ -490,7 +498,10 @@ private slots:
         runToEnd(plan);
         const BoardTest::RunIdentity facts = factsOfARun(9600, QDateTime::currentDateTime());
         const QString xml = QString::fromUtf8(BoardTest::junitReport(plan.record(facts)));
-        QVERIFY2(xml.contains(R"(tests="5" failures="0" errors="1" skipped="2")"), qPrintable(xml));
+        QVERIFY2(xml.contains(QStringLiteral(R"(tests="%1" failures="0" errors="1" skipped="%2")")
+                                  .arg(ListedChecks::count())
+                                  .arg(ListedChecks::count() - ListedChecks::at("scene") - 2)),
+                 qPrintable(xml)); // the checks after the scene but the restore: not run
         QVERIFY2(xml.contains(R"(<error type="interrupted" message="interrupted")"), qPrintable(xml));
         const QJsonObject json = QJsonDocument::fromJson(BoardTest::jsonReport(plan.record(facts))).object();
         QCOMPARE(json["verdict"].toString(), "interrupted");
@@ -519,7 +530,7 @@ private slots:
         QCOMPARE(memory.summary, QStringLiteral("13 of 512 channels wrong"));
         const QJsonObject json = QJsonDocument::fromJson(
             BoardTest::jsonReport(plan.record(factsOfARun(9600, QDateTime::currentDateTime())))).object();
-        QCOMPARE(json["checks"][3]["findings"][0].toObject(),
+        QCOMPARE(json["checks"][ListedChecks::at("channel memory")]["findings"][0].toObject(),
                  (QJsonObject{{"text", "channel 500: missing from the answer"}, {"channel", 500}, {"missing", true}}));
         QCOMPARE(checkNamed(plan, "restore").state, CheckState::Passed);
     }
@@ -564,7 +575,7 @@ private slots:
         QCOMPARE(json["verdict"].toString(), "failed");
         QCOMPARE(json["patterns"].toArray().size(), 3);
         const QJsonArray checks = json["checks"].toArray();
-        QCOMPARE(checks.size(), 5);
+        QCOMPARE(checks.size(), ListedChecks::count());
         QCOMPARE(checks[ListedChecks::at("scene")]["name"].toString(), "scene");
         QCOMPARE(checks[ListedChecks::at("scene")]["status"].toString(), "failed");
         QCOMPARE(checks[ListedChecks::at("scene")]["findings"].toArray().first()["text"].toString(), "scene: bit 0 stuck at 0");
@@ -575,7 +586,7 @@ private slots:
         QVERIFY(json["answer_delay_ms"].isObject());
 
         const QString xml = QString::fromUtf8(BoardTest::junitReport(plan.record(facts)));
-        QVERIFY2(xml.contains(R"(<testsuite name="q417 board test" tests="5" failures="1" errors="0" skipped="0")"),
+        QVERIFY2(xml.contains(QStringLiteral(R"(<testsuite name="q417 board test" tests="%1" failures="1" errors="0" skipped="0")").arg(ListedChecks::count())),
                  qPrintable(xml));
         QVERIFY2(xml.contains(R"(<testcase classname="q417.board" name="scene")"), qPrintable(xml));
         QVERIFY2(xml.contains(R"(hostname="bench-3")"), qPrintable(xml));

@@ -109,7 +109,7 @@ private slots:
         const QJsonObject report = QJsonDocument::fromJson(fileBytes(json)).object();
         QCOMPARE(report["verdict"].toString(), "interrupted");
         const QJsonArray checks = report["checks"].toArray();
-        QCOMPARE(checks.size(), 5);
+        QCOMPARE(checks.size(), ListedChecks::count());
         // A signal came during the channel memory check; a closed output, at the channel count's start.
         QCOMPARE(checks[3].toObject()["status"].toString(), readFirstLineOnly ? "not run" : "interrupted");
         QCOMPARE(checks[4].toObject()["name"].toString(), "restore");

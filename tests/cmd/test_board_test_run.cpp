@@ -122,7 +122,7 @@ void checkReports(const QString &json, const QString &junit, const QStringList &
     QVERIFY2(!report.isEmpty(), qPrintable(QString::fromUtf8(fileBytes(json))));
     QCOMPARE(report["verdict"].toString(), verdict);
     const QJsonArray checks = report["checks"].toArray();
-    QCOMPARE(checks.size(), 5);
+    QCOMPARE(checks.size(), ListedChecks::count());
     for (qsizetype i = 0; i < checks.size(); ++i) {
         const QJsonObject check = checks[i].toObject();
         QCOMPARE(check["name"].toString(), checkNames[i]);
@@ -140,13 +140,13 @@ void checkReports(const QString &json, const QString &junit, const QStringList &
     const JUnitSuite suite = junitFile(junit);
     QCOMPARE(suite.error, QString());
     QCOMPARE(suite.name, "q417 board test");
-    QCOMPARE(suite.tests, 5);
+    QCOMPARE(suite.tests, ListedChecks::count());
     QCOMPARE(suite.failures, int(statuses.count("failed")));
     // A check that could not finish is an error: such a run is never green.
     QCOMPARE(suite.errors, int(statuses.count("error") + statuses.count("interrupted")));
     QCOMPARE(suite.skipped, int(statuses.count("not run")));
     QVERIFY2(std::abs(suite.time - report["seconds"].toDouble()) < 0.002, qPrintable(QString::number(suite.time)));
-    QCOMPARE(suite.cases.size(), 5);
+    QCOMPARE(suite.cases.size(), ListedChecks::count());
     for (qsizetype i = 0; i < suite.cases.size(); ++i) {
         const JUnitCase &testcase = suite.cases[i];
         const QJsonObject check = checks[i].toObject();
@@ -492,7 +492,7 @@ private slots:
         QCOMPARE(report["reason"].toString(), "lost");
         QCOMPARE(report["checks"].toArray()[0].toObject()["status"].toString(), "error");
         QCOMPARE(report["checks"].toArray()[1].toObject()["status"].toString(), "not run");
-        QCOMPARE(junitFile(junit).cases.size(), 5);
+        QCOMPARE(junitFile(junit).cases.size(), ListedChecks::count());
     }
 
     void usageErrorsSendNothing_data()

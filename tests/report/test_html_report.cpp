@@ -4,6 +4,7 @@
 // channel map, and printed on one A4 page.
 
 #include "report/html_report.h"
+#include "listed_checks.h"
 #include "report/charts.h"
 #include "scripted_plan.h"
 
@@ -311,15 +312,16 @@ private slots:
                       interrupted = "\u25a0 INTERRUPTED", notRun = "\u2013 NOT RUN";
         MemoryFaults stuck;
         stuck.stuckBits = {{65, {3, 0}}};
-        QTest::newRow("a good board") << MemoryFaults{} << false << -1 << passed
-                                      << QStringList{passed, passed, passed, passed, passed} << "not tested (485)";
+        QTest::newRow("a good board") << MemoryFaults{} << false << -1 << passed << ListedChecks::states({}, passed)
+                                      << "not tested (485)";
         QTest::newRow("a stuck bit") << stuck << false << -1 << failed
-                                     << QStringList{passed, passed, passed, failed, passed}
+                                     << ListedChecks::states({{"channel memory", failed}}, passed)
                                      << "a bit stuck, b3 is bit 3 (1)";
         QTest::newRow("a silent board") << MemoryFaults{} << true << -1 << error
-                                        << QStringList{error, notRun, notRun, notRun, notRun} << "not tested (512)";
+                                        << ListedChecks::states({{"answers", error}}, notRun) << "not tested (512)";
         QTest::newRow("stopped during the scene check")
-            << stuck << false << 5 << interrupted << QStringList{passed, interrupted, notRun, notRun, passed}
+            << stuck << false << 5 << interrupted
+            << ListedChecks::states({{"answers", passed}, {"scene", interrupted}, {"restore", passed}}, notRun)
             << "not tested (512)";
     }
     void theVerdictInWordsAndSymbols()
