@@ -71,7 +71,26 @@ QString checkLine(const CheckResult &check)
     }
 }
 
+namespace {
+
+QString verdictWords(const RunRecord &record);
+
+} // namespace
+
 QString verdictLine(const RunRecord &record)
+{
+    QString line = verdictWords(record);
+    if (!record.keptIn)
+        return line;
+    line += QStringLiteral("; ") + keptName(record.keptIn->state);
+    if (record.keptIn->state != KeptIn::State::Recorded)
+        line += QStringLiteral(": ") + record.keptIn->reason;
+    return line;
+}
+
+namespace {
+
+QString verdictWords(const RunRecord &record)
 {
     const int inPlan = record.checksInPlan();
     const QString time =
@@ -90,6 +109,21 @@ QString verdictLine(const RunRecord &record)
         .arg(record.checksPassed())
         .arg(inPlan)
         .arg(time);
+}
+
+} // namespace
+
+QString keptName(KeptIn::State state)
+{
+    switch (state) {
+    case KeptIn::State::Recorded:
+        return QStringLiteral("recorded");
+    case KeptIn::State::Queued:
+        return QStringLiteral("queued");
+    case KeptIn::State::NotKept:
+        break;
+    }
+    return QStringLiteral("not recorded");
 }
 
 } // namespace BoardTest

@@ -42,8 +42,20 @@ struct RunIdentity {
     QString operatorName;
     QString station;  // the host name
     std::optional<QString> stablePort; // /dev/serial/by-id/…, where the system has one
+    QString runId{};  // a UUID, the run's own: its key in the history, and in every report
 
     bool operator==(const RunIdentity &) const = default;
+};
+
+// Where the run is kept: in the history, or on the station until the
+// history can take it.
+struct KeptIn {
+    enum class State { Recorded, Queued, NotKept };
+    State state = State::Recorded;
+    QString where;  // the history's file, or its server's URL
+    QString reason; // why it is not in the history yet, or at all
+
+    bool operator==(const KeptIn &) const = default;
 };
 
 struct RunRecord {
@@ -58,6 +70,7 @@ struct RunRecord {
     double seconds = 0;            // from the first exchange to the last
     double floorSeconds = 0;       // what those exchanges take at the least
     std::vector<double> answerDelaysMs;
+    std::optional<KeptIn> keptIn{}; // nothing when no history was asked for, or not yet known
 
     // The check whose findings are the channel map's, if the run has one.
     const CheckResult *channelMapCheck() const;
@@ -70,7 +83,10 @@ struct RunRecord {
 
 // "PASS scene (12 values)", "FAIL channel memory: 2 of 512 channels wrong".
 QString checkLine(const CheckResult &check);
-// "board test: passed, 5 of 5 checks in 104.2 s (floor 103.9 s)".
+// "board test: passed, 5 of 5 checks in 104.2 s (floor 103.9 s)", and where
+// the run is kept: "; recorded", "; queued: the history did not answer".
 QString verdictLine(const RunRecord &record);
+// "recorded", "queued", "not recorded".
+QString keptName(KeptIn::State state);
 
 } // namespace BoardTest

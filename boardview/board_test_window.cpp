@@ -305,10 +305,11 @@ void BoardTestWindow::finish(const std::optional<BoardRunResult> &result, const 
     findings_->showChecks(checks_);
     showProgress(1, 0, record.answerDelaysMs, true);
     verdict_->setText(BoardTest::verdictLine(record));
-    earlier_->showRecorded(record.identity.serial, result->history);
+    earlier_->showRecorded(record.identity.serial, record.keptIn);
     if (!result->fileFailures.isEmpty())
         dialogs_.warn(result->fileFailures.join(u'\n'));
-    banner_->showVerdict(record.verdict, record.identity.serial, record.identity.started, record.seconds);
+    banner_->showVerdict(record.verdict, record.identity.serial, record.identity.started, record.seconds,
+                         record.keptIn ? BoardTest::keptName(record.keptIn->state) : QString());
     emit runEnded();
 }
 

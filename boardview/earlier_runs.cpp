@@ -1,5 +1,7 @@
 #include "boardview/earlier_runs.h"
 
+#include "run/history_keeping.h"
+
 
 #include <QLabel>
 #include <QListWidget>
@@ -62,6 +64,8 @@ void EarlierRuns::lookUp(const QString &serial)
         } else {
             History history;
             const HistoryTarget &at = std::get<HistoryTarget>(target);
+            // The window's retry: what waited on the station for this history goes now.
+            sendQueued(at);
             if (const auto failure = history.open(at)) {
                 found.unavailable = QStringLiteral("%1: %2").arg(at.describe(), *failure);
             } else if (!serial.isEmpty()) {
@@ -83,7 +87,8 @@ void EarlierRuns::lookUp(const QString &serial)
 
 void EarlierRuns::sayUnavailable()
 {
-    heading_->setText(QStringLiteral("The run history cannot be opened, so runs are not recorded: ") + unavailable_);
+    heading_->setText(QStringLiteral("The run history cannot be opened, so runs wait on this station: ")
+                      + unavailable_);
 }
 
 void EarlierRuns::showSerial(const QString &serial)
@@ -121,18 +126,12 @@ void EarlierRuns::show(const QString &serial, const Look &look)
         runs_->addItem(runText(run));
 }
 
-void EarlierRuns::showRecorded(const QString &serial, const HistoryOutcome &outcome)
+void EarlierRuns::showRecorded(const QString &serial, const std::optional<BoardTest::KeptIn> &kept)
 {
-    if (outcome.cannotOpen) {
-        unavailable_ = outcome.where.isEmpty() ? *outcome.cannotOpen
-                                               : QStringLiteral("%1: %2").arg(outcome.where, *outcome.cannotOpen);
-        heading_->setText(QStringLiteral("This run was not recorded: the run history cannot be opened: ")
-                          + unavailable_);
-        return;
-    }
-    if (outcome.cannotRecord) {
-        heading_->setText(QStringLiteral("This run was not recorded in the run history: ") + *outcome.cannotRecord);
-        return;
-    }
-    showSerial(serial);
+    using State = BoardTest::KeptIn::State;
+    if (!kept || kept->state == State::Recorded)
+        return showSerial(serial);
+    heading_->setText(kept->state == State::Queued
+                          ? QStringLiteral("This run waits on this station for the run history: ") + kept->reason
+                          : QStringLiteral("This run was not recorded in the run history: ") + kept->reason);
 }

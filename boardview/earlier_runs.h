@@ -1,14 +1,14 @@
 #pragma once
 // Below the Board test window's serial number: that board's last five runs
 // from the run history (when, verdict, first finding), and whether the
-// window's own runs were recorded there. A history that cannot be opened or
-// written is said here in plain words; the test goes on regardless. The
-// history is opened and read off the window's thread, each time afresh, so
-// that a slow or silent server never holds the window up and one that comes
-// back is used again.
+// window's own runs were recorded there or wait on the station for it. A
+// history that cannot be opened is said here in plain words; the test goes on
+// regardless. The history is opened and read off the window's thread, each
+// time afresh, so that a slow or silent server never holds the window up and
+// one that comes back is used again: the runs that waited for it go then.
 
 #include "history/history.h"
-#include "run/board_run.h"
+#include "boardtest/run_record.h"
 
 #include <QWidget>
 
@@ -33,9 +33,9 @@ public:
     // The runs of this serial, newest first, once the history has answered;
     // nothing for an empty one.
     void showSerial(const QString &serial);
-    // A run the window made has ended: what became of it in the history,
-    // then its serial's runs again once it is recorded.
-    void showRecorded(const QString &serial, const HistoryOutcome &outcome);
+    // A run the window made has ended: where it is kept, then its serial's
+    // runs again once it is in the history.
+    void showRecorded(const QString &serial, const std::optional<BoardTest::KeptIn> &kept);
 
 private:
     // What one look at the history found.

@@ -94,13 +94,15 @@ void VerdictBanner::showRunning(const QString &check, const QString &timeLeft)
 }
 
 void VerdictBanner::showVerdict(BoardTest::Verdict verdict, const QString &serial, const QDateTime &started,
-                                double seconds)
+                                double seconds, const QString &kept)
 {
     const Colours colours = coloursOf(verdict);
     const QString board = serial.isEmpty() ? QStringLiteral("no serial number") : QStringLiteral("serial ") + serial;
     const QString when = started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    paintAs(headlineOf(verdict), QStringLiteral("%1 · %2 · %3 s").arg(board, when, QString::number(seconds, 'f', 1)),
-         colours.background, colours.text);
+    QString detail = QStringLiteral("%1 · %2 · %3 s").arg(board, when, QString::number(seconds, 'f', 1));
+    if (!kept.isEmpty())
+        detail += QStringLiteral(" · ") + kept;
+    paintAs(headlineOf(verdict), detail, colours.background, colours.text);
 }
 
 QString VerdictBanner::headline() const { return headline_->text(); }

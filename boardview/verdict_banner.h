@@ -20,7 +20,9 @@ public:
 
     void showReady();
     void showRunning(const QString &check, const QString &timeLeft);
-    void showVerdict(BoardTest::Verdict verdict, const QString &serial, const QDateTime &started, double seconds);
+    // `kept`: where the run is kept ("recorded", "queued"), or nothing.
+    void showVerdict(BoardTest::Verdict verdict, const QString &serial, const QDateTime &started, double seconds,
+                     const QString &kept = {});
 
     QString headline() const;
     QString detail() const;

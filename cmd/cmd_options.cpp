@@ -95,6 +95,15 @@ ParsedCommandLine historyQuery(HistoryQuery query, const QString &word, const Hi
             return UsageError{QStringLiteral("%1 does not go with %2").arg(option, word)};
     if (history.off)
         return UsageError{QStringLiteral("--no-history does not go with %1").arg(word)};
+    const bool listing = !serials.isEmpty() || query.since || query.limit > 0 || query.json;
+    if (query.kind == HistoryQuery::Kind::Yield && (query.limit > 0 || query.sync || !query.imports.isEmpty()))
+        return UsageError{QStringLiteral("%1 goes with history only")
+                              .arg(query.limit > 0 ? "--limit" : query.sync ? "--sync" : "--import")};
+    if (query.sync && !query.imports.isEmpty())
+        return UsageError{QStringLiteral("--sync and --import go one at a time")};
+    if ((query.sync || !query.imports.isEmpty()) && listing)
+        return UsageError{QStringLiteral("%1 lists nothing: --serial, --since, --limit and --json do not go with it")
+                              .arg(query.sync ? "--sync" : "--import")};
     if (!serials.isEmpty()) {
         const IdentityText cleaned = cleanIdentity(serials.last(), QStringLiteral("--serial"));
         if (cleaned.text.isEmpty())
@@ -132,11 +141,14 @@ QString usageText()
                "Usage: q417-cmd --port PORT [--speed 0|1] [--channels 512|256|128] [--timing] COMMAND [ARGS]...\n"
                "       q417-cmd --port PORT [--speed 0|1] test [--quick] [--keep] [--report FILE.json]\n"
                "                [--junit FILE.xml] [--log FILE] [--html FILE.html] [--report-dir DIR]\n"
-               "                [--serial TEXT] [--operator NAME] [--history WHERE | --no-history]\n"
+               "                [--serial TEXT] [--operator NAME]\n"
+               "                [--history WHERE] [--history-required | --no-history]\n"
                "       q417-cmd --port PORT --port PORT... [--speed 0|1] test [--quick] [--keep]\n"
                "                [--report-dir DIR] [--serial PORT=TEXT]... [--operator NAME]\n"
-               "                [--history WHERE | --no-history]\n"
-               "       q417-cmd history [--serial TEXT] [--since DATE] [--json] [--history WHERE]\n"
+               "                [--history WHERE] [--history-required | --no-history]\n"
+               "       q417-cmd history [--serial TEXT] [--since DATE] [--limit N] [--json] [--history WHERE]\n"
+               "       q417-cmd history --sync [--history WHERE]\n"
+               "       q417-cmd history --import REPORT.json... [--history WHERE]\n"
                "       q417-cmd yield [--since DATE] [--json] [--history WHERE]\n"
                "\n"
                "Runs commands on a Q-417 DMX interface board over its serial line, one exchange each, in\n"
@@ -181,23 +193,39 @@ QString usageText()
                          "Ctrl+C, SIGTERM, SIGHUP or standard output closed by its reader stops the test (the\n"
                          "restore still runs); a second one leaves out the restore, a third ends at once.\n"
                          "Its exit status: 0 passed, 4 a check failed, 3 the port could not be opened or was\n"
-                         "lost, 130 stopped early; 74 a file or the history that cannot be written (nothing\n"
-                         "was sent), or a passed board whose reports, log or history could not be written.\n"
+                         "lost, 130 stopped early; 74 a file that cannot be written, or the history with\n"
+                         "--history-required (nothing was sent), or a passed board whose reports or log\n"
+                         "could not be written, or whose run neither the history nor the queue could take.\n"
                          "Several boards: 0 when every board passed; otherwise the most serious of theirs, in\n"
                          "the order 3, 4, 130, 74.\n"
                          "\n"
-                         "Every test run is recorded in the run history, checked before anything is sent:\n"
+                         "Every test run is recorded in the run history; the verdict line says so\n"
+                         "(\"; recorded\"). A run the history cannot take (a server away, a lock held, a\n"
+                         "full disk) waits on this station, in $XDG_DATA_HOME/q417-test/queue.sqlite3, and\n"
+                         "goes at the next chance, once (\"; queued: the reason\"); no call to the history\n"
+                         "waits longer than 10 s:\n"
                          "  --history WHERE       an SQLite file, or postgresql://USER@HOST:PORT/DATABASE (the\n"
                          "                        password from PGPASSWORD or ~/.pgpass, never in the URL);\n"
                          "                        default: Q417_HISTORY, or else\n"
                          "                        $XDG_DATA_HOME/q417-test/history.sqlite3\n"
+                         "  --history-required    no test without the history: it is checked before anything\n"
+                         "                        is sent (74 when it cannot be written)\n"
                          "  --no-history          record nothing\n"
                          "history lists the runs, newest first: when, serial, verdict, station, port,\n"
                          "operator and the first finding; yield counts the boards (by serial; runs without\n"
-                         "one apart), the first-pass and final yields, and what fails most:\n"
+                         "one, and runs that sent nothing, apart), the first-pass and final yields, and\n"
+                         "what fails most. Both read the history and change nothing in it, but first send\n"
+                         "the runs waiting on this station for it:\n"
                          "  --serial TEXT         (history) that board's runs only\n"
                          "  --since DATE          runs started from then on: 2026-12-15 or 2026-12-15T09:30\n"
+                         "  --limit N             (history) the newest N runs\n"
                          "  --json                a JSON document instead of text\n"
+                         "  --sync                (history) send the runs waiting on this station, list nothing\n"
+                         "  --import REPORT...    (history) put JSON reports of q417-cmd or the window into\n"
+                         "                        the history; a run already there stays as it is\n"
+                         "Their exit status: 0 done; 66 no history there, or a report that cannot be read;\n"
+                         "65 a file that is no board test report; 74 the history cannot be read or written,\n"
+                         "or runs still wait after --sync.\n"
                          "\n"
                          "Exit status:\n"
                          "  0    every answer came complete, and every verify matched\n"
@@ -304,6 +332,29 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
         } else if (word == u"--json") {
             query.json = true;
             queryOptions << word;
+        } else if (is("--limit")) {
+            const auto given = value(QStringLiteral("--limit"));
+            const int limit = given ? given->toInt() : 0;
+            if (limit < 1 || QString::number(limit) != *given)
+                return UsageError{QStringLiteral("--limit must be a whole number from 1")};
+            query.limit = limit;
+            queryOptions << QStringLiteral("--limit");
+        } else if (word == u"--sync") {
+            query.sync = true;
+            queryOptions << word;
+        } else if (is("--import")) {
+            const auto file = value(QStringLiteral("--import"));
+            if (!file || file->isEmpty())
+                return UsageError{QStringLiteral("--import needs a report file")};
+            query.imports << *file;
+            queryOptions << QStringLiteral("--import");
+            // The words after it that are no options are reports too.
+            while (i + 1 < words.size() && !words[i + 1].startsWith(QStringLiteral("--"))
+                   && words[i + 1] != u"history" && words[i + 1] != u"yield")
+                query.imports << words[++i];
+        } else if (word == u"--history-required") {
+            test.historyRequired = true;
+            testOptions << word;
         } else if (is("--since")) {
             const auto given = value(QStringLiteral("--since"));
             query.since = given ? sinceWhen(*given) : std::nullopt;
@@ -337,6 +388,8 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
     }
     if (history.off && !history.given.isEmpty())
         return UsageError{QStringLiteral("--history and --no-history do not go together")};
+    if (history.off && test.historyRequired)
+        return UsageError{QStringLiteral("--history-required and --no-history do not go together")};
     if (!queryWord.isEmpty())
         return historyQuery(query, queryWord, history, serials, options, testOptions, !ports.empty());
     if (!queryOptions.isEmpty())

@@ -37,7 +37,10 @@ struct HistoryQuery {
     Kind kind = Kind::Runs;
     QString serial{};
     std::optional<QDateTime> since{};
+    int limit = 0; // the newest so many; 0: all
     bool json = false;
+    bool sync = false;     // history --sync: the runs waiting on this station sent, nothing listed
+    QStringList imports{}; // history --import: these reports put into the history, nothing listed
     HistoryChoice history{};
 };
 
@@ -50,6 +53,7 @@ struct BoardTestRequest {
     QString operatorName;
     std::vector<TestedBoard> boards; // one, or several tested at once
     HistoryChoice history;
+    bool historyRequired = false; // no test without the history: it is checked before the first frame
 };
 
 struct CmdOptions {

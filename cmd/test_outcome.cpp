@@ -17,7 +17,7 @@ RunRequest runRequestFor(const TestedBoard &board, std::int16_t speed, const Boa
                       .files = request.files,
                       .reportDir = request.reportDir,
                       .history = request.history,
-                      .historyRequired = true};
+                      .historyRequired = request.historyRequired};
 }
 
 QStringList checkEndedLines(const BoardTest::CheckResult &check)

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 
@@ -110,41 +111,96 @@ std::optional<QString> History::fail(const QString &what)
 std::optional<QString> History::open(const HistoryTarget &target, Use use)
 {
     const bool sqlite = target.kind == HistoryTarget::Kind::SQLite;
+    missing_ = false;
     db_ = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name_);
     if (!db_.isValid())
         return fail(QStringLiteral("Qt has no %1 driver").arg(sqlite ? "SQLite" : "PostgreSQL"));
     if (sqlite) {
-        const QString folder = QFileInfo(target.path).absolutePath();
-        if (!QDir().mkpath(folder))
-            return fail(QStringLiteral("cannot make the folder %1").arg(folder));
-        db_.setDatabaseName(target.path);
-        // Several programs write at once: each waits its turn rather than failing.
-        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
-                                  .arg(std::chrono::milliseconds(writersTurn).count()));
+        if (const auto failure = openSQLite(target, use))
+            return failure;
     } else {
         db_.setHostName(target.host);
         db_.setPort(target.port);
         db_.setUserName(target.user);
         db_.setDatabaseName(target.database);
-        // The server's notices would go to standard error line by line
+        // No call waits longer than its turn: to connect, for a lock, for a
+        // statement, or for a server that takes what is sent and never says
+        // so. The server's notices would go to standard error line by line
         // through libpq; what goes wrong comes back as an error anyway.
-        db_.setConnectOptions(QStringLiteral("connect_timeout=10;options=-cclient_min_messages=error"));
-    }
-    if (!db_.open())
-        return fail(db_.lastError().text());
-    // SQLite holds a run's checks and findings to their run only when asked.
-    if (sqlite) {
-        if (const auto failure = writeAhead(db_))
-            return fail(*failure);
-        QSqlQuery query(db_);
-        if (!query.exec(QStringLiteral("PRAGMA foreign_keys=ON")))
-            return fail(query.lastError().text());
+        const auto turn = std::chrono::milliseconds(writersTurn).count();
+        db_.setConnectOptions(
+            QStringLiteral("connect_timeout=%1;tcp_user_timeout=%2;keepalives_idle=5;keepalives_interval=2;"
+                           "keepalives_count=3;options='-cclient_min_messages=error -cstatement_timeout=%2 "
+                           "-clock_timeout=%2 -cidle_in_transaction_session_timeout=%2%3'")
+                .arg(std::chrono::seconds(writersTurn).count())
+                .arg(turn)
+                .arg(use == Use::Read ? QStringLiteral(" -cdefault_transaction_read_only=on") : QString()));
+        if (!db_.open())
+            return fail(db_.lastError().text());
     }
     const auto version = HistorySchema::versionOf(db_);
-    if (use == Use::Write || version != HistorySchema::currentVersion())
-        if (const auto failure = HistorySchema::migrate(db_))
-            return fail(*failure);
-    return use == Use::Write ? writable() : std::nullopt;
+    if (!version)
+        return fail(QStringLiteral("cannot read its schema version"));
+    version_ = *version;
+    if (use == Use::Read) {
+        if (version_ > HistorySchema::currentVersion())
+            return fail(QStringLiteral("its schema version is %1, newer than this program's (%2)")
+                            .arg(version_)
+                            .arg(HistorySchema::currentVersion()));
+        return std::nullopt;
+    }
+    if (const auto failure = HistorySchema::migrate(db_))
+        return fail(*failure);
+    version_ = HistorySchema::currentVersion();
+    return writable();
+}
+
+std::optional<QString> History::openSQLite(const HistoryTarget &target, Use use)
+{
+    const auto turn = std::chrono::milliseconds(writersTurn).count();
+    if (use == Use::Read) {
+        if (!QFileInfo(target.path).isFile()) {
+            missing_ = true;
+            return fail(QStringLiteral("no history at %1").arg(target.path));
+        }
+        // Read as it stands: a file in write-ahead mode needs its shared
+        // memory file beside it, which a folder nobody may write cannot
+        // take; such a file is read as one nobody changes meanwhile.
+        db_.setDatabaseName(target.path);
+        db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(turn));
+        if (db_.open() && QSqlQuery(db_).exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
+            return std::nullopt;
+        db_.close();
+        db_.setDatabaseName(QStringLiteral("file:%1?immutable=1")
+                                .arg(QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(target.path).absoluteFilePath(), "/"))));
+        db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        if (!db_.open())
+            return fail(db_.lastError().text());
+        QSqlQuery probe(db_);
+        if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
+            return fail(probe.lastError().text());
+        return std::nullopt;
+    }
+    const QString folder = QFileInfo(target.path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("cannot make the folder %1").arg(folder));
+    db_.setDatabaseName(target.path);
+    // Several programs write at once: each waits its turn rather than failing.
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(turn));
+    if (!db_.open())
+        return fail(db_.lastError().text());
+    if (const auto failure = writeAhead(db_))
+        return fail(*failure);
+    // SQLite holds a run's checks and findings to their run only when asked.
+    QSqlQuery query(db_);
+    if (!query.exec(QStringLiteral("PRAGMA foreign_keys=ON")))
+        return fail(query.lastError().text());
+    return std::nullopt;
+}
+
+QString History::column(const char *name, int since) const
+{
+    return version_ >= since ? QStringLiteral("r.%1").arg(QLatin1String(name)) : QStringLiteral("NULL");
 }
 
 // A run it could not keep at the end would be a test not recorded: the
@@ -164,23 +220,38 @@ std::optional<QString> History::writable()
 
 std::optional<QString> History::record(const BoardTest::RunRecord &run) { return record(BoardTest::jsonObject(run)); }
 
-std::optional<QString> History::record(const QJsonObject &report, QString *id)
+QString runIdOf(const QJsonObject &report)
 {
-    const QString runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString given = report.value("run").toString();
+    if (!QUuid::fromString(given).isNull())
+        return given;
+    // A report of a version that gave its runs no id: the same report
+    // always comes to the same one.
+    static const QUuid reports = QUuid::fromString(u"4a3b0f2e-9d41-4c1e-8f3a-417417417417");
+    return QUuid::createUuidV5(reports, QJsonDocument(report).toJson(QJsonDocument::Compact))
+        .toString(QUuid::WithoutBraces);
+}
+
+std::optional<QString> History::record(const QJsonObject &report, QString *id, bool *alreadyThere)
+{
+    const QString runId = runIdOf(report);
     const QDateTime started = QDateTime::fromString(report.value("started").toString(), Qt::ISODateWithMs);
+    if (!started.isValid())
+        return fail(QStringLiteral("the report says no time it started"));
     if (!db_.transaction())
         return fail(db_.lastError().text());
-    const auto abandon = [&](const QSqlQuery &query) {
-        const QString why = query.lastError().text();
+    const auto abandon = [&](const QString &why) {
         db_.rollback();
         return fail(why);
     };
     QSqlQuery run(db_);
+    // A run the history has is left as it is: sent twice, it is kept once.
     run.prepare(QStringLiteral(
         "INSERT INTO runs (run_id, started, started_utc, recorded_utc, seconds, floor_seconds, tool, tool_version,"
         " port, port_stable, serial, operator_name, station, baud, option_quick, option_keep, verdict, reason,"
         " channels_tested, patterns, answer_delay_median_ms, answer_delay_max_ms, answer_delays_ms, exchanges)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT (run_id) DO NOTHING"));
     const QJsonObject options = report.value("options").toObject();
     const QJsonObject delays = report.value("answer_delay_ms").toObject();
     const QJsonArray checks = report.value("checks").toArray();
@@ -209,7 +280,15 @@ std::optional<QString> History::record(const QJsonObject &report, QString *id)
                                   QVariant(exchanges)})
         run.addBindValue(value);
     if (!run.exec())
-        return abandon(run);
+        return abandon(run.lastError().text());
+    if (id)
+        *id = runId;
+    if (alreadyThere)
+        *alreadyThere = run.numRowsAffected() == 0;
+    if (run.numRowsAffected() == 0) {
+        db_.rollback();
+        return std::nullopt;
+    }
 
     QSqlQuery check(db_);
     check.prepare(QStringLiteral("INSERT INTO checks (run_id, check_no, name, status, summary, reason, exchanges,"
@@ -230,7 +309,7 @@ std::optional<QString> History::record(const QJsonObject &report, QString *id)
               QVariant(object.value("seconds").toDouble())})
             check.addBindValue(value);
         if (!check.exec())
-            return abandon(check);
+            return abandon(check.lastError().text());
         const QJsonArray findings = object.value("findings").toArray();
         for (qsizetype f = 0; f < findings.size(); ++f) {
             const QJsonObject found = findings[f].toObject();
@@ -244,23 +323,27 @@ std::optional<QString> History::record(const QJsonObject &report, QString *id)
             for (const QLatin1String key : findingNumbers)
                 finding.addBindValue(intOrNull(found.value(key)));
             if (!finding.exec())
-                return abandon(finding);
+                return abandon(finding.lastError().text());
         }
     }
+    // A commit that fails leaves the transaction to be rolled back, or the
+    // connection would hold it open for every run after.
     if (!db_.commit())
-        return fail(db_.lastError().text());
-    if (id)
-        *id = runId;
+        return abandon(db_.lastError().text());
     return std::nullopt;
 }
 
 QJsonObject History::report(const QString &id)
 {
+    if (version_ == 0)
+        return {};
     QSqlQuery run(db_);
     run.prepare(QStringLiteral(
         "SELECT started, seconds, floor_seconds, tool, tool_version, port, port_stable, serial, operator_name,"
         " station, baud, option_quick, option_keep, verdict, reason, channels_tested, patterns,"
-        " answer_delay_median_ms, answer_delay_max_ms, answer_delays_ms FROM runs WHERE run_id = ?"));
+        " %1, %2, %3 FROM runs r WHERE run_id = ?")
+                    .arg(column("answer_delay_median_ms", 2), column("answer_delay_max_ms", 2),
+                         column("answer_delays_ms", 3)));
     run.addBindValue(id);
     if (!run.exec() || !run.next()) {
         fail(run.lastError().text());
@@ -268,6 +351,7 @@ QJsonObject History::report(const QString &id)
     }
     const auto at = [&](int i) { return run.value(i); };
     QJsonObject report{
+        {"run", id},
         {"started", at(0).toString()},
         {"seconds", jsonOf(at(1))},
         {"floor_seconds", jsonOf(at(2))},
@@ -331,10 +415,14 @@ QJsonObject History::report(const QString &id)
 
 std::vector<RunLine> History::runs(const RunFilter &filter)
 {
+    // A history nobody has written to yet holds no runs: no tables to ask.
+    lastError_.clear();
+    if (version_ == 0)
+        return {};
     QString sql = QStringLiteral(
         "SELECT r.run_id, r.started, r.serial, r.verdict, r.reason, r.station, r.port, r.operator_name,"
         " (SELECT f.text FROM findings f WHERE f.run_id = r.run_id ORDER BY f.check_no, f.finding_no LIMIT 1),"
-        " r.exchanges FROM runs r WHERE 1 = 1");
+        " %1 FROM runs r WHERE 1 = 1").arg(column("exchanges", 3));
     if (!filter.serial.isEmpty())
         sql += QStringLiteral(" AND r.serial = ?");
     if (filter.since)

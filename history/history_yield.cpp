@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <limits>
 #include <map>
 
 namespace {
@@ -42,15 +43,21 @@ std::optional<QSqlQuery> executed(QSqlDatabase &db, const QString &sql, const Si
     return query;
 }
 
-std::optional<std::vector<Tally>> tallies(QSqlDatabase &db, const QString &sql, const Since &since,
-                                          QString &failure)
+// The rows of a count by some column, most first (ties in the query's own
+// order), the first `shown` of them kept; the total over them all.
+std::optional<Pareto> pareto(QSqlDatabase &db, const QString &sql, const Since &since, QString &failure,
+                             std::size_t shown = std::numeric_limits<std::size_t>::max())
 {
     auto query = executed(db, sql, since, failure);
     if (!query)
         return std::nullopt;
-    std::vector<Tally> found;
-    while (query->next())
-        found.push_back({query->value(0).toString(), query->value(1).toInt()});
+    Pareto found;
+    while (query->next()) {
+        const int count = query->value(1).toInt();
+        found.total += count;
+        if (found.rows.size() < shown)
+            found.rows.push_back({query->value(0).toString(), count});
+    }
     return found;
 }
 
@@ -59,12 +66,17 @@ std::optional<std::vector<Tally>> tallies(QSqlDatabase &db, const QString &sql, 
 std::optional<YieldFigures> yieldFigures(History &history, const std::optional<QDateTime> &period,
                                          QString &failure)
 {
+    YieldFigures figures;
+    // A history nobody has written to yet: no runs.
+    if (history.schemaVersion() == 0)
+        return figures;
     QSqlDatabase &db = history.database();
     const Since since(period);
-    YieldFigures figures;
+    // An older layout knows nothing of what a run sent: every run is a try.
+    const QString exchanges = history.schemaVersion() >= 3 ? QStringLiteral("r.exchanges") : QStringLiteral("NULL");
     auto runs = executed(db,
-                         QStringLiteral("SELECT r.serial, r.verdict FROM runs r WHERE 1 = 1") + since.condition()
-                             + QStringLiteral(" ORDER BY r.started_utc, r.recorded_utc"),
+                         QStringLiteral("SELECT r.serial, r.verdict, %1 FROM runs r WHERE 1 = 1").arg(exchanges)
+                             + since.condition() + QStringLiteral(" ORDER BY r.started_utc, r.recorded_utc"),
                          since, failure);
     if (!runs)
         return std::nullopt;
@@ -81,6 +93,10 @@ std::optional<YieldFigures> yieldFigures(History &history, const std::optional<Q
             ++figures.runsWithoutSerial;
             continue;
         }
+        if (!runs->value(2).isNull() && runs->value(2).toInt() == 0) {
+            ++figures.runsNotTried;
+            continue;
+        }
         const auto [board, isNew] = boards.try_emplace(serial);
         if (isNew)
             board->second.first = passed;
@@ -92,29 +108,32 @@ std::optional<YieldFigures> yieldFigures(History &history, const std::optional<Q
         figures.passedLast += board.last;
     }
 
-    const QString ofBoards = QStringLiteral(" JOIN runs r ON r.run_id = %1.run_id WHERE r.serial <> ''");
-    const auto checks = tallies(
+    // Of the boards' tries alone.
+    const QString ofTries =
+        QStringLiteral(" JOIN runs r ON r.run_id = %1.run_id WHERE r.serial <> ''")
+        + (history.schemaVersion() >= 3 ? QStringLiteral(" AND (r.exchanges IS NULL OR r.exchanges > 0)") : QString());
+    const auto checks = pareto(
         db,
-        QStringLiteral("SELECT c.name, COUNT(*) FROM checks c") + ofBoards.arg(QStringLiteral("c"))
+        QStringLiteral("SELECT c.name, COUNT(*) FROM checks c") + ofTries.arg(QStringLiteral("c"))
             + QStringLiteral(" AND c.status IN ('failed', 'error')") + since.condition()
             + QStringLiteral(" GROUP BY c.name ORDER BY COUNT(*) DESC, MIN(c.check_no)"),
         since, failure);
-    const auto channels = tallies(
+    const auto channels = pareto(
         db,
-        QStringLiteral("SELECT f.channel, COUNT(DISTINCT f.run_id) FROM findings f") + ofBoards.arg(QStringLiteral("f"))
+        QStringLiteral("SELECT f.channel, COUNT(DISTINCT f.run_id) FROM findings f") + ofTries.arg(QStringLiteral("f"))
             + QStringLiteral(" AND f.channel IS NOT NULL") + since.condition()
-            + QStringLiteral(" GROUP BY f.channel ORDER BY COUNT(DISTINCT f.run_id) DESC, f.channel LIMIT 10"),
-        since, failure);
-    const auto bits = tallies(
-        db,
-        QStringLiteral("SELECT f.bit, COUNT(*) FROM findings f") + ofBoards.arg(QStringLiteral("f"))
-            + QStringLiteral(" AND f.bit IS NOT NULL") + since.condition()
-            + QStringLiteral(" GROUP BY f.bit ORDER BY COUNT(*) DESC, f.bit"),
-        since, failure);
-    if (!checks || !channels || !bits)
+            + QStringLiteral(" GROUP BY f.channel ORDER BY COUNT(DISTINCT f.run_id) DESC, f.channel"),
+        since, failure, 10);
+    const QString bitsOf = QStringLiteral("SELECT f.bit, COUNT(*) FROM findings f") + ofTries.arg(QStringLiteral("f"))
+        + QStringLiteral(" AND f.bit IS NOT NULL AND f.channel IS %1NULL") + since.condition()
+        + QStringLiteral(" GROUP BY f.bit ORDER BY COUNT(*) DESC, f.bit");
+    const auto channelBits = pareto(db, bitsOf.arg(QStringLiteral("NOT ")), since, failure);
+    const auto sceneBits = pareto(db, bitsOf.arg(QString()), since, failure);
+    if (!checks || !channels || !channelBits || !sceneBits)
         return std::nullopt;
     figures.checks = *checks;
     figures.channels = *channels;
-    figures.bits = *bits;
+    figures.channelBits = *channelBits;
+    figures.sceneBits = *sceneBits;
     return figures;
 }

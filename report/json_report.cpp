@@ -150,7 +150,7 @@ QJsonObject jsonObject(const RunRecord &record)
     for (const int channel : record.channelsTested)
         channelsTested.append(channel);
     const RunIdentity &id = record.identity;
-    return QJsonObject{
+    QJsonObject report{
         {QStringLiteral("tool"), id.tool},
         {QStringLiteral("version"), id.version},
         {QStringLiteral("port"), id.port},
@@ -172,6 +172,14 @@ QJsonObject jsonObject(const RunRecord &record)
         {QStringLiteral("answer_delay_ms"), answerDelaySummary(record.answerDelaysMs)},
         {QStringLiteral("answer_delays_ms"), numbers(record.answerDelaysMs, 3)},
     };
+    if (!id.runId.isEmpty())
+        report.insert(QStringLiteral("run"), id.runId);
+    if (record.keptIn)
+        report.insert(QStringLiteral("history"),
+                      QJsonObject{{QStringLiteral("state"), keptName(record.keptIn->state)},
+                                  {QStringLiteral("where"), record.keptIn->where},
+                                  {QStringLiteral("reason"), textOrNull(record.keptIn->reason)}});
+    return report;
 }
 
 QByteArray jsonReport(const RunRecord &record) { return QJsonDocument(jsonObject(record)).toJson(QJsonDocument::Indented); }
@@ -197,7 +205,17 @@ std::variant<RunRecord, QString> recordFromJson(const QJsonObject &report)
                                   .serial = report.value(QLatin1String("serial")).toString(),
                                   .operatorName = report.value(QLatin1String("operator")).toString(),
                                   .station = report.value(QLatin1String("station")).toString(),
-                                  .stablePort = stable.isString() ? std::optional(stable.toString()) : std::nullopt};
+                                  .stablePort = stable.isString() ? std::optional(stable.toString()) : std::nullopt,
+                                  .runId = report.value(QLatin1String("run")).toString()};
+    if (const QJsonObject kept = report.value(QLatin1String("history")).toObject(); !kept.isEmpty()) {
+        KeptIn in{.state = KeptIn::State::NotKept,
+                  .where = kept.value(QLatin1String("where")).toString(),
+                  .reason = kept.value(QLatin1String("reason")).toString()};
+        for (const auto state : {KeptIn::State::Recorded, KeptIn::State::Queued})
+            if (kept.value(QLatin1String("state")).toString() == keptName(state))
+                in.state = state;
+        record.keptIn = in;
+    }
     const QJsonObject options = report.value(QLatin1String("options")).toObject();
     record.quick = options.value(QLatin1String("quick")).toBool();
     record.keep = options.value(QLatin1String("keep")).toBool();

@@ -2,9 +2,22 @@
 
 #include "report/json_report.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 namespace BoardTest {
+
+namespace {
+
+// The zone a time was taken in, as ISO 8601 writes it: "+01:00", "Z".
+QString zoneOf(const QDateTime &time)
+{
+    const QString iso = isoWithZone(time);
+    const qsizetype at = iso.lastIndexOf(QRegularExpression(QStringLiteral("[Z+-]")));
+    return at > 10 ? iso.mid(at) : QString();
+}
+
+} // namespace
 
 QByteArray junitReport(const RunRecord &record)
 {
@@ -29,8 +42,10 @@ QByteArray junitReport(const RunRecord &record)
     out.writeAttribute(QStringLiteral("errors"), QString::number(errors));
     out.writeAttribute(QStringLiteral("skipped"), QString::number(skipped));
     out.writeAttribute(QStringLiteral("time"), QString::number(record.seconds, 'f', 3));
-    out.writeAttribute(QStringLiteral("timestamp"), isoWithZone(id.started));
-    out.writeAttribute(QStringLiteral("hostname"), id.station);
+    // As the Ant schema has it: the station's own time to the second, no
+    // zone (that is a property below).
+    out.writeAttribute(QStringLiteral("timestamp"), id.started.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")));
+    out.writeAttribute(QStringLiteral("hostname"), id.station.isEmpty() ? QStringLiteral("localhost") : id.station);
     out.writeStartElement(QStringLiteral("properties"));
     const auto property = [&](const QString &name, const QString &value) {
         out.writeEmptyElement(QStringLiteral("property"));
@@ -38,6 +53,8 @@ QByteArray junitReport(const RunRecord &record)
         out.writeAttribute(QStringLiteral("value"), value);
     };
     const auto yesNo = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+    if (!id.runId.isEmpty())
+        property(QStringLiteral("run"), id.runId);
     property(QStringLiteral("tool"), id.tool);
     property(QStringLiteral("version"), id.version);
     property(QStringLiteral("serial"), id.serial);
@@ -46,11 +63,16 @@ QByteArray junitReport(const RunRecord &record)
     if (id.stablePort)
         property(QStringLiteral("port stable"), *id.stablePort);
     property(QStringLiteral("baud"), QString::number(id.baud));
+    property(QStringLiteral("timestamp zone"), zoneOf(id.started));
     property(QStringLiteral("quick"), yesNo(record.quick));
     property(QStringLiteral("keep"), yesNo(record.keep));
     property(QStringLiteral("channels tested"), QString::number(record.channelsTested.size()));
+    if (record.keptIn)
+        property(QStringLiteral("history"), keptName(record.keptIn->state));
     out.writeEndElement();
+    QStringList lines;
     for (const CheckResult &check : record.checks) {
+        lines << checkLine(check);
         out.writeStartElement(QStringLiteral("testcase"));
         out.writeAttribute(QStringLiteral("classname"), QStringLiteral("q417.board"));
         out.writeAttribute(QStringLiteral("name"), check.name);
@@ -58,6 +80,7 @@ QByteArray junitReport(const RunRecord &record)
         const QStringList findings = textsOf(check.findings);
         if (check.state == CheckState::Failed) {
             out.writeStartElement(QStringLiteral("failure"));
+            out.writeAttribute(QStringLiteral("type"), stateName(check.state));
             out.writeAttribute(QStringLiteral("message"), findings.value(0, check.summary));
             out.writeCharacters(findings.join(u'\n'));
             out.writeEndElement();
@@ -75,6 +98,10 @@ QByteArray junitReport(const RunRecord &record)
         }
         out.writeEndElement();
     }
+    // What the test printed, check by check, and its verdict.
+    lines << verdictLine(record);
+    out.writeTextElement(QStringLiteral("system-out"), lines.join(u'\n') + u'\n');
+    out.writeTextElement(QStringLiteral("system-err"), QString());
     out.writeEndElement();
     out.writeEndDocument();
     return xml;

@@ -1,11 +1,14 @@
 #include "run/board_run.h"
 
-#include "history/history.h"
+#include "report/json_report.h"
+#include "run/history_keeping.h"
 #include "protocol/commands.h"
 #include "report/run_identity.h"
 #include "serial/line_settings.h"
 #include "serial/qt_serial_port.h"
 #include "serial/serial_link.h"
+
+#include <QUuid>
 
 #include <algorithm>
 #include <memory>
@@ -37,40 +40,11 @@ private:
     TrafficSink *face_;
 };
 
-// The history of the request, opened on the thread that records in it.
-struct OpenedHistory {
-    std::unique_ptr<History> history;
-    HistoryOutcome outcome;
-};
-
-OpenedHistory openHistory(const HistoryChoice &choice)
-{
-    OpenedHistory opened;
-    if (choice.off)
-        return opened;
-    const auto target = chosenHistory(choice);
-    if (const auto *refusal = std::get_if<HistoryRefusal>(&target)) {
-        opened.outcome.cannotOpen = refusal->message;
-        return opened;
-    }
-    const HistoryTarget &at = std::get<HistoryTarget>(target);
-    opened.outcome.where = at.describe();
-    opened.history = std::make_unique<History>();
-    opened.outcome.cannotOpen = opened.history->open(at);
-    return opened;
-}
-
-// "cannot write the history to …: …", or a refusal as it stands.
-QString cannotWriteHistory(const HistoryOutcome &outcome)
-{
-    const QString why = outcome.cannotOpen.value_or(outcome.cannotRecord.value_or(QString()));
-    return outcome.where.isEmpty() ? why : cannotWrite(QStringLiteral("history"), outcome.where, why);
-}
-
 } // namespace
 
 BoardRun::BoardRun(RunRequest request, QDateTime started)
     : request_(std::move(request)), started_(std::move(started)),
+      runId_(QUuid::createUuid().toString(QUuid::WithoutBraces)),
       files_(inFolder(request_.files, request_.reportDir, started_, request_.serial, request_.port.devicePath())),
       log_(files_.log)
 {
@@ -85,20 +59,16 @@ std::optional<QString> BoardRun::prepare()
         return unwritable;
     if (const auto failure = log_.open())
         return cannotWrite(QStringLiteral("log"), files_.log, *failure);
-    if (!request_.historyRequired)
-        return std::nullopt;
-    // Looked at here, before any board is sent a frame; the run opens its
-    // own connection on its own thread to record the run.
-    if (const OpenedHistory opened = openHistory(request_.history); opened.outcome.cannotOpen)
-        return cannotWriteHistory(opened.outcome);
-    return std::nullopt;
+    // Looked at here, before any board is sent a frame; the run opens a
+    // connection of its own at its end to record the run.
+    return request_.historyRequired ? historyReady(request_.history) : std::nullopt;
 }
 
 QStringList BoardRunResult::failures() const
 {
     QStringList all = fileFailures;
-    if (history.cannotOpen || history.cannotRecord)
-        all << cannotWriteHistory(history);
+    if (record.keptIn && record.keptIn->state == BoardTest::KeptIn::State::NotKept)
+        all << cannotWriteHistory(record.keptIn->where, record.keptIn->reason);
     return all;
 }
 
@@ -110,7 +80,6 @@ BoardRunResult BoardRun::run(BoardRunEvents &events)
 
 BoardRunResult BoardRun::run(BoardRunEvents &events, PortObject &port)
 {
-    const OpenedHistory history = openHistory(request_.history);
     const QString device = request_.port.devicePath();
     const BoardTest::RunIdentity identity{.tool = request_.tool,
                                           .version = QStringLiteral(Q417_VERSION),
@@ -120,7 +89,8 @@ BoardRunResult BoardRun::run(BoardRunEvents &events, PortObject &port)
                                           .serial = request_.serial,
                                           .operatorName = request_.operatorName,
                                           .station = stationName(),
-                                          .stablePort = stablePortName(device)};
+                                          .stablePort = stablePortName(device),
+                                          .runId = runId_};
     RecordsOfRun records(log_, events.records());
     Commands::Session session;
     BoardTest::Runner *running = nullptr;
@@ -152,12 +122,13 @@ BoardRunResult BoardRun::run(BoardRunEvents &events, PortObject &port)
         events.stepped(runner);
     }
 
-    BoardRunResult result{.record = runner.record(identity), .fileFailures = {}, .history = history.outcome};
-    // Every output is tried, whatever became of the others.
+    BoardRunResult result{.record = runner.record(identity), .fileFailures = {}};
+    // Kept first, then the files, which say where it is kept; every output is
+    // tried, whatever became of the others. The history's copy is the record
+    // as it ended.
+    result.record.keptIn = keepRun(request_.history, BoardTest::jsonObject(result.record), runId_);
     result.fileFailures = writeReports(files_, result.record);
     if (const auto failure = log_.failure())
         result.fileFailures.prepend(cannotWrite(QStringLiteral("log"), files_.log, *failure));
-    if (history.history && !result.history.cannotOpen)
-        result.history.cannotRecord = history.history->record(result.record);
     return result;
 }

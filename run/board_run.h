@@ -35,8 +35,8 @@ struct RunRequest {
     QString reportDir{};  // where each of the four not named goes, under a name of the run's own
     HistoryChoice history{};
     // A history that cannot be written keeps the run from beginning;
-    // otherwise the run goes on without it, and says so at the end.
-    bool historyRequired = true;
+    // otherwise the run goes on, and waits on the station for it.
+    bool historyRequired = false;
 };
 
 class BoardRunEvents {
@@ -59,23 +59,14 @@ public:
     virtual TrafficSink *records() { return nullptr; }
 };
 
-// What became of the run in the history.
-struct HistoryOutcome {
-    QString where;                    // the file, or the server's URL; empty when off or refused
-    std::optional<QString> cannotOpen; // why it could not be opened or was refused
-    std::optional<QString> cannotRecord; // why it did not take the run once open
-
-    bool recorded() const { return !where.isEmpty() && !cannotOpen && !cannotRecord; }
-};
-
 struct BoardRunResult {
-    BoardTest::RunRecord record;
+    BoardTest::RunRecord record; // where it is kept too (record.keptIn)
     // The files that could not be written, one line each ("cannot write the
     // JUnit report to r.xml: …").
     QStringList fileFailures;
-    HistoryOutcome history;
 
-    // Every output not kept, the history's too: "cannot write the history to …: …".
+    // Every output not kept: the files', and the history's when the run is
+    // neither in it nor queued for it ("cannot write the history to …: …").
     QStringList failures() const;
 };
 
@@ -105,6 +96,7 @@ public:
 private:
     RunRequest request_;
     QDateTime started_;
+    QString runId_;
     ReportFiles files_;
     RecordFile log_; // the records as they come; nowhere without a log
 };

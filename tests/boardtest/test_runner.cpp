@@ -593,7 +593,7 @@ private slots:
         QVERIFY2(xml.contains(R"(<property name="serial" value="SN-0042"/>)"), qPrintable(xml));
         QVERIFY2(xml.contains(R"(<property name="port stable" value="/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0"/>)"),
                  qPrintable(xml));
-        QVERIFY2(xml.contains(R"(<failure message="scene: bit 0 stuck at 0">)"), qPrintable(xml));
+        QVERIFY2(xml.contains(R"(<failure type="failed" message="scene: bit 0 stuck at 0">)"), qPrintable(xml));
     }
 };
 

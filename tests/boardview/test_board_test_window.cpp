@@ -318,7 +318,7 @@ private slots:
         QCOMPARE(listed(*t.test), listedAs(ListedChecks::states()));
         const QString verdict = verdictOf(*t.test);
         QVERIFY2(QRegularExpression("^board test: passed, " + ListedChecks::of(ListedChecks::count())
-                                    + " checks in \\d+\\.\\d s \\(floor \\d+\\.\\d s\\)$")
+                                    + " checks in \\d+\\.\\d s \\(floor \\d+\\.\\d s\\); recorded$")
                      .match(verdict)
                      .hasMatch(),
                  qPrintable(verdict));
@@ -413,7 +413,7 @@ private slots:
         QCOMPARE(listed(*t.test), listedAs(ListedChecks::states({{"channel memory", "interrupted"}})));
         const QString verdict = verdictOf(*t.test);
         QVERIFY2(QRegularExpression("^board test: interrupted, " + ListedChecks::of(ListedChecks::count() - 1)
-                                    + " checks passed in \\d+\\.\\d s \\(floor \\d+\\.\\d s\\)$")
+                                    + " checks passed in \\d+\\.\\d s \\(floor \\d+\\.\\d s\\); recorded$")
                      .match(verdict)
                      .hasMatch(),
                  qPrintable(verdict));

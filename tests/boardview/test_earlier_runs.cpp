@@ -5,6 +5,7 @@
 #include "board_window.h"
 #include "boardview/board_test_window.h"
 #include "history/history.h"
+#include "history/run_queue.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>
@@ -144,7 +145,7 @@ private slots:
         qputenv("Q417_HISTORY", where.toLocal8Bit());
         Bench t;
         // Said as the window opens, before any run.
-        const QString unavailable = "The run history cannot be opened, so runs are not recorded: " + where
+        const QString unavailable = "The run history cannot be opened, so runs wait on this station: " + where
             + ": cannot make the folder " + dir_.filePath("plain");
         QTRY_COMPARE(heading(*t.test), unavailable);
         t.test->findChild<QCheckBox *>(QStringLiteral("BoardTestQuick"))->setChecked(true);
@@ -154,8 +155,14 @@ private slots:
         QTRY_COMPARE(heading(*t.test), unavailable);
         QVERIFY(t.test->running());
         QVERIFY(ended.wait(120000));
-        QCOMPARE(heading(*t.test), "This run was not recorded: the run history cannot be opened: " + where
-                                       + ": cannot make the folder " + dir_.filePath("plain"));
+        QCOMPARE(heading(*t.test), "This run waits on this station for the run history: cannot make the folder "
+                                       + dir_.filePath("plain"));
+        // It is kept whole, with the history it waits for.
+        RunQueue queue;
+        QVERIFY(!queue.open());
+        const std::vector<QueuedRun> waiting = queue.waiting(where);
+        QCOMPARE(waiting.size(), std::size_t(1));
+        QCOMPARE(waiting[0].report["serial"].toString(), QStringLiteral("SN-9"));
         qunsetenv("Q417_HISTORY");
     }
 };

@@ -315,7 +315,7 @@ private slots:
         const QString last = lines.takeLast();
         QCOMPARE(lines, out);
         // "... in 7.8 s (floor 9.3 s)"
-        const auto timing = QRegularExpression("^(.*in )(\\d+\\.\\d) s \\(floor (\\d+\\.\\d) s\\)$").match(last);
+        const auto timing = QRegularExpression("^(.*in )(\\d+\\.\\d) s \\(floor (\\d+\\.\\d) s\\); recorded$").match(last);
         QVERIFY2(timing.hasMatch(), qPrintable(last));
         QCOMPARE(timing.captured(1), verdictLine);
 

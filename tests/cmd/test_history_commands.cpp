@@ -20,6 +20,18 @@
 
 namespace {
 
+// The JSON report of a run as the history keeps it: all of it but where it is
+// kept, which the file says ("recorded" at `where`).
+QJsonObject reportKept(const QString &file, const QString &where)
+{
+    QJsonObject report = jsonFile(file);
+    const QJsonObject kept = report.take("history").toObject();
+    if (kept != QJsonObject{{"state", "recorded"}, {"where", where}, {"reason", QJsonValue()}})
+        qWarning("the report says it is kept so: %s",
+                 qPrintable(QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact))));
+    return kept == QJsonObject{{"state", "recorded"}, {"where", where}, {"reason", QJsonValue()}} ? report : kept;
+}
+
 QProcessEnvironment environment(const QString &dataHome, const QString &q417History = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -143,7 +155,7 @@ private slots:
         QCOMPARE(runs[0].operatorName, QStringLiteral("Ann"));
         QCOMPARE(runs[0].verdict, QStringLiteral("failed"));
         QCOMPARE(runs[0].firstFinding, std::optional<QString>("channel 65: bit 3 stuck at 0"));
-        QCOMPARE(history.report(runs[0].id), jsonFile(report));
+        QCOMPARE(history.report(runs[0].id), reportKept(report, where));
     }
 
     // Whatever became of the test, its run is there, as its report says it.
@@ -183,10 +195,11 @@ private slots:
         const std::vector<RunLine> runs = history.runs({});
         QCOMPARE(runs.size(), std::size_t(1));
         QCOMPARE(runs[0].verdict, verdict);
-        QCOMPARE(history.report(runs[0].id), jsonFile(report));
+        QCOMPARE(history.report(runs[0].id), reportKept(report, where));
     }
 
-    // A history that cannot be written: one line, 74, and the board never sees a frame.
+    // A history that cannot be written, where the line must not test without
+    // it: one line, 74, and the board never sees a frame.
     void unreachableHistory_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -220,8 +233,9 @@ private slots:
         err.replace("{DIR}", dir.path());
         BoardProcess board({"--fast"});
         QVERIFY(board.started());
-        const ProgramRun run = runProgram(Q417_CMD_PATH, QStringList{"--port", board.device(), "test"} + arguments,
-                                          environment(dir.filePath("data"), q417History));
+        const ProgramRun run =
+            runProgram(Q417_CMD_PATH, QStringList{"--port", board.device(), "test", "--history-required"} + arguments,
+                       environment(dir.filePath("data"), q417History));
         QCOMPARE(run.status, 74);
         QVERIFY2(run.err.startsWith(err) && run.err.endsWith("; nothing was sent\n") && run.err.count(u'\n') == 1,
                  qPrintable(run.err));
@@ -231,37 +245,59 @@ private slots:
         QCOMPARE(board.lines("frame"), QStringList());
     }
 
-    // The server goes away during the test: the run cannot be recorded at the
-    // end. As for a report: a pass becomes 74, a failed board keeps its 4.
-    void aRunNotRecordedAtTheEndIsSaid_data()
+    // The server goes away during the test and comes back after it: the run
+    // waits on the station, the verdict stays the board's, and the next
+    // history command sends it, once.
+    void aRunTheServerCannotTakeWaitsAndGoesLater_data()
     {
         QTest::addColumn<QStringList>("board");
         QTest::addColumn<int>("status");
-        QTest::newRow("a board that passes gets 74") << QStringList{"--fast"} << 74;
-        QTest::newRow("a board that fails keeps its 4") << QStringList{"--fast", "--stuck-bit", "5:3:0"} << 4;
+        QTest::newRow("a board that passes") << QStringList{"--fast"} << 0;
+        QTest::newRow("a board that fails") << QStringList{"--fast", "--stuck-bit", "5:3:0"} << 4;
     }
-    void aRunNotRecordedAtTheEndIsSaid()
+    void aRunTheServerCannotTakeWaitsAndGoesLater()
     {
         QFETCH(QStringList, board);
         QFETCH(int, status);
         PostgresServer server;
         QVERIFY2(server.started(), qPrintable(server.failure()));
         QVERIFY(server.createDatabase("history"));
+        QTemporaryDir station;
         BoardProcess simulated(board);
         QVERIFY(simulated.started());
+        const QString report = station.filePath("report.json");
         QProcess cmd;
-        cmd.setProcessEnvironment(environment(dir_.filePath("unused")));
+        cmd.setProcessEnvironment(environment(station.filePath("data")));
         cmd.start(Q417_CMD_PATH, {"--port", simulated.device(), "--speed", "1", "test", "--quick", "--history",
-                                  server.url("history")});
+                                  server.url("history"), "--report", report});
         QVERIFY(simulated.waitForLines("frame", 1, 10000));
         server.stop();
         QVERIFY(cmd.waitForFinished(60000));
         QCOMPARE(cmd.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cmd.exitCode(), status);
-        const QString said = QString::fromLocal8Bit(cmd.readAllStandardError());
-        QVERIFY2(said.startsWith("q417-cmd: cannot write the history to " + server.url("history") + ": ")
-                     && said.count(u'\n') == 1 && said.endsWith(u'\n') && !said.contains("nothing was sent"),
-                 qPrintable(said));
+        QCOMPARE(QString::fromLocal8Bit(cmd.readAllStandardError()), QString());
+        const QStringList out = QString::fromLocal8Bit(cmd.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(out.last().contains(QRegularExpression("\\); queued: .+$")), qPrintable(out.last()));
+        const QJsonObject kept = jsonFile(report)["history"].toObject();
+        QCOMPARE(kept["state"].toString(), QStringLiteral("queued"));
+        QCOMPARE(kept["where"].toString(), server.url("history"));
+        QVERIFY(!kept["reason"].toString().isEmpty());
+
+        // Back again: the next history command sends it first, and shows it.
+        QVERIFY(server.start());
+        const auto env = environment(station.filePath("data"));
+        const ProgramRun listed = runProgram(Q417_CMD_PATH, {"history", "--history", server.url("history")}, env);
+        QCOMPARE(listed.err, QString());
+        QCOMPARE(listed.status, 0);
+        QCOMPARE(linesOf(listed.out).size(), 2); // the heading and the run
+        const ProgramRun again = runProgram(Q417_CMD_PATH, {"history", "--sync", "--history", server.url("history")}, env);
+        QCOMPARE(again.status, 0);
+        QCOMPARE(again.out, "no runs wait for " + server.url("history") + "\n");
+        History history;
+        QVERIFY(!history.open(std::get<HistoryTarget>(historyTarget(server.url("history"))), History::Use::Read));
+        const std::vector<RunLine> runs = history.runs({});
+        QCOMPARE(runs.size(), std::size_t(1));
+        QCOMPARE(runs[0].id, jsonFile(report)["run"].toString());
     }
 
     void passwordOnCommandLineRefused()
@@ -375,10 +411,13 @@ private slots:
                                   "  65       2     66.7%  66.7%\n"
                                   "  300      1     33.3%  100.0%\n"
                                   "\n"
-                                  "Bits most often stuck:\n"
+                                  "Channel bits most often stuck:\n"
                                   "  BIT  FINDINGS  SHARE  CUMULATIVE\n"
                                   "  3    2         66.7%  66.7%\n"
-                                  "  7    1         33.3%  100.0%\n";
+                                  "  7    1         33.3%  100.0%\n"
+                                  "\n"
+                                  "Scene bits stuck:\n"
+                                  "  none\n";
         QTest::newRow("yield --since")
             << QStringList{"yield", "--since", "2026-12-15T10:00:00+01:00"}
             << "runs: 3 (1 without a serial, not counted as boards)\n"
@@ -395,10 +434,13 @@ private slots:
                "  65       1     50.0%  50.0%\n"
                "  300      1     50.0%  100.0%\n"
                "\n"
-               "Bits most often stuck:\n"
+               "Channel bits most often stuck:\n"
                "  BIT  FINDINGS  SHARE  CUMULATIVE\n"
                "  3    1         50.0%  50.0%\n"
-               "  7    1         50.0%  100.0%\n";
+               "  7    1         50.0%  100.0%\n"
+               "\n"
+               "Scene bits stuck:\n"
+               "  none\n";
     }
     void historyAndYieldShown()
     {
@@ -434,16 +476,17 @@ private slots:
         QVERIFY(!first.take("run").toString().isEmpty());
         QCOMPARE(first, QJsonDocument::fromJson(R"({"started": "2026-12-16T08:15:00.000+01:00", "serial": "SN3",
             "verdict": "failed", "reason": null, "station": "bench-1", "port": "/dev/ttyUSB0", "operator": "ann",
-            "first_finding": "channel 65: bit 3 stuck at 0"})").object());
+            "first_finding": "channel 65: bit 3 stuck at 0", "exchanges": 2})").object());
 
         const ProgramRun yield = runProgram(Q417_CMD_PATH, {"yield", "--json", "--history", where});
         QCOMPARE(yield.status, 0);
         QCOMPARE(QJsonDocument::fromJson(yield.out.toUtf8()).object(), QJsonDocument::fromJson(R"({
-            "runs": 5, "runs_without_serial": 1, "boards": 3,
+            "runs": 5, "runs_without_serial": 1, "runs_sent_nothing": 0, "boards": 3,
             "first_pass": {"passed": 1, "yield": 0.3333}, "final": {"passed": 2, "yield": 0.6667},
-            "failing_checks": [{"check": "channel memory", "runs": 2}],
-            "channels": [{"channel": 65, "runs": 2}, {"channel": 300, "runs": 1}],
-            "bits": [{"bit": 3, "findings": 2}, {"bit": 7, "findings": 1}]})").object());
+            "failing_checks": [{"check": "channel memory", "runs": 2, "share": 1}],
+            "channels": [{"channel": 65, "runs": 2, "share": 0.6667}, {"channel": 300, "runs": 1, "share": 0.3333}],
+            "bits": [{"bit": 3, "findings": 2, "share": 0.6667}, {"bit": 7, "findings": 1, "share": 0.3333}],
+            "scene_bits": []})").object());
     }
 };
 

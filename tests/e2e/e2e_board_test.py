@@ -12,7 +12,7 @@ from desktop import MAIN_TITLE, board_lines, check, choose_from_log_menu, contro
 TEST_TITLE = "Board test"
 CHECKS_PASSED = ["answers: passed", "scene: passed", "channel count: passed", "channel memory: passed",
                  "restore: passed"]
-VERDICT = re.compile(r"^board test: passed, 5 of 5 checks in \d+\.\d s \(floor \d+\.\d s\)$")
+VERDICT = re.compile(r"^board test: passed, 5 of 5 checks in \d+\.\d s \(floor \d+\.\d s\); recorded$")
 
 
 def verdict(window):

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QUuid>
+
 #include <atomic>
 #include <memory>
 #include <set>
@@ -79,6 +81,7 @@ struct RawConnection {
 QJsonObject runOf(const QString &serial, const QString &started, const QString &verdict)
 {
     QJsonObject run = reportObject(failedRun);
+    run["run"] = QUuid::createUuid().toString(QUuid::WithoutBraces);
     run["serial"] = serial;
     run["started"] = started;
     run["verdict"] = verdict;
@@ -132,8 +135,26 @@ private slots:
         const auto failure = history.open(freshTarget());
         QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
         QString id;
-        QVERIFY(!history.record(reportObject(failedRun), &id));
-        QCOMPARE(history.report(id), reportObject(failedRun));
+        bool alreadyThere = true;
+        QVERIFY(!history.record(reportObject(failedRun), &id, &alreadyThere));
+        QVERIFY(!alreadyThere);
+        // A report without an id of its own is kept under one made from it.
+        QVERIFY2(!QUuid::fromString(id).isNull(), qPrintable(id));
+        QJsonObject expected = reportObject(failedRun);
+        expected["run"] = id;
+        QCOMPARE(history.report(id), expected);
+        // Sent again, it is the same run, kept once.
+        QString again;
+        QVERIFY(!history.record(reportObject(failedRun), &again, &alreadyThere));
+        QVERIFY(alreadyThere);
+        QCOMPARE(again, id);
+        QCOMPARE(history.runs({}).size(), std::size_t(1));
+        // A report's own id is kept as it stands.
+        QJsonObject own = reportObject(failedRun);
+        own["run"] = "0f5c2b8e-3d6a-4b7e-9c1d-2e3f4a5b6c7d";
+        QVERIFY(!history.record(own, &again));
+        QCOMPARE(again, QStringLiteral("0f5c2b8e-3d6a-4b7e-9c1d-2e3f4a5b6c7d"));
+        QCOMPARE(history.report(again), own);
     }
 
     void schemaMadeAndVersioned_data() { backends(); }
@@ -217,7 +238,7 @@ private slots:
             "channels_tested": [1, 512], "patterns": ["all 0"],
             "checks": [{"name": "answers", "status": "passed", "summary": "512 channels", "reason": null,
                         "exchanges": 2, "seconds": 0.25, "findings": []}],
-            "answer_delay_ms": {"median": null, "max": null}})").object();
+            "answer_delay_ms": {"median": null, "max": null}, "run": "old-run"})").object();
         QCOMPARE(history.report(QStringLiteral("old-run")), expected);
         // And new runs go in beside it.
         QVERIFY(!history.record(reportObject(failedRun)));
@@ -337,13 +358,13 @@ private slots:
         QCOMPARE(figures->passedFirst, 1);
         QCOMPARE(figures->passedLast, 2);
         // Every run carries the same checks: answers and channel memory failed, restore in error, 5 runs with a serial.
-        QCOMPARE(figures->checks.size(), std::size_t(3));
-        QCOMPARE(figures->checks[0].what, QStringLiteral("answers"));
-        QCOMPARE(figures->checks[0].count, 5);
-        QCOMPARE(figures->channels[0].what, QStringLiteral("2"));
-        QCOMPARE(figures->channels[0].count, 5);
-        QCOMPARE(figures->bits[0].what, QStringLiteral("3"));
-        QCOMPARE(figures->bits[0].count, 5);
+        QCOMPARE(figures->checks.rows.size(), std::size_t(3));
+        QCOMPARE(figures->checks.rows[0].what, QStringLiteral("answers"));
+        QCOMPARE(figures->checks.rows[0].count, 5);
+        QCOMPARE(figures->channels.rows[0].what, QStringLiteral("2"));
+        QCOMPARE(figures->channels.rows[0].count, 5);
+        QCOMPARE(figures->channelBits.rows[0].what, QStringLiteral("3"));
+        QCOMPARE(figures->channelBits.rows[0].count, 5);
         // From 10:00 on: SN1's pass and SN3's two runs.
         const auto later = yieldFigures(history, QDateTime::fromString("2026-12-15T10:00:00Z", Qt::ISODate), failure);
         QVERIFY(later);

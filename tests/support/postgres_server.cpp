@@ -63,6 +63,13 @@ PostgresServer::PostgresServer()
     if (!run(QStringLiteral("initdb"), {"-D", data_, "-U", "postgres", "--auth=trust", "-E", "UTF8", "--no-sync"},
              true))
         return;
+    start();
+}
+
+bool PostgresServer::start()
+{
+    if (running_)
+        return true;
     const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
                                 .arg(port_)
                                 .arg(dir_.path());
@@ -71,9 +78,11 @@ PostgresServer::PostgresServer()
         QFile log(dir_.filePath("server.log"));
         if (log.open(QIODevice::ReadOnly))
             failure_ += QStringLiteral("\nserver log:\n") + QString::fromUtf8(log.readAll());
-        return;
+        return false;
     }
+    failure_.clear();
     running_ = true;
+    return true;
 }
 
 PostgresServer::~PostgresServer() { stop(); }

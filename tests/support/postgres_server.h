@@ -22,6 +22,9 @@ public:
 
     // Stops it now, as a server that goes away does (its connections dropped).
     void stop();
+    // Starts it again, on the same port with the same databases, as a
+    // restarted server comes back.
+    bool start();
 
     // A new, empty database; false when it could not be made.
     bool createDatabase(const QString &name);
