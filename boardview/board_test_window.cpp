@@ -218,6 +218,7 @@ void BoardTestWindow::start()
         checks_.emplace_back(name);
     checks_.front().state = BoardTest::CheckState::Running; // where every run begins
     record_.reset();
+    lastStop_ = {};
     map_->model().begin(BoardTest::channelsTested(options));
     findings_->startOver();
     enableInputs(false);
@@ -230,10 +231,17 @@ void BoardTestWindow::start()
         [this](const std::optional<BoardRunResult> &result, const QString &notStarted) { finish(result, notStarted); });
 }
 
+// A second Stop within half a second is the same press (a double click, a
+// key bouncing): only a deliberate later one gives the putting back up.
 void BoardTestWindow::stop()
 {
-    if (running())
-        run_->stop();
+    if (!running())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (lastStop_ != std::chrono::steady_clock::time_point{} && now - lastStop_ < std::chrono::milliseconds(500))
+        return;
+    lastStop_ = now;
+    run_->stop();
 }
 
 void BoardTestWindow::stopAndPutBack()

@@ -94,6 +94,7 @@ private:
     std::vector<BoardTest::CheckResult> checks_;
     std::optional<BoardTest::RunRecord> record_;
     std::chrono::steady_clock::time_point nextProgressAt_;
+    std::chrono::steady_clock::time_point lastStop_; // of the run under way
 
     // What the test found, each part a class of its own.
     VerdictBanner *banner_ = nullptr;

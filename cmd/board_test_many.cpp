@@ -36,6 +36,7 @@ struct Results {
     std::condition_variable changed;
     std::vector<Line> lines;
     std::vector<QString> progress; // each board's latest
+    std::size_t done = 0;     // boards as their tests leave them
     std::size_t finished = 0;
 };
 
@@ -62,6 +63,12 @@ public:
         results_.progress[board_] = text;
     }
     int stopsWanted() override { return stops.load(); }
+    void boardDone() override
+    {
+        const std::lock_guard lock(results_.mutex);
+        ++results_.done;
+        results_.changed.notify_one();
+    }
     void complain(const QString &line) override
     {
         const std::lock_guard lock(results_.mutex);
@@ -183,6 +190,9 @@ int runSeveralBoards(std::int16_t speed, const BoardTestRequest &request, Script
             lines.swap(results.lines);
             progressTexts = results.progress;
             allEnded = results.finished == runs.size();
+            // Every board as its test leaves it: what is left is keeping the runs.
+            if (results.done == runs.size())
+                Interruption::nothingMoreToStop();
         }
         if (!lines.empty())
             progress.clear();

@@ -67,6 +67,7 @@ public:
         progress_.clear();
         ::complain(line);
     }
+    void boardDone() override { Interruption::nothingMoreToStop(); }
     void clearProgress() { progress_.clear(); }
 
 private:

@@ -53,6 +53,8 @@ void installForTest()
 
 int requests() { return signalsCaught + closedOutput; }
 
+void nothingMoreToStop() { requestsTaken = signalsCaught + closedOutput; }
+
 void outputClosed() { closedOutput = 1; }
 
 } // namespace Interruption

@@ -16,6 +16,10 @@ void install();
 // fails, and is a request of its own (outputClosed()).
 void installForTest();
 
+// The boards are as the test leaves them; what is left is keeping the run,
+// which is on the station already: the next request ends the program at once.
+void nothingMoreToStop();
+
 // How many requests have come so far.
 int requests();
 inline bool requested() { return requests() > 0; }

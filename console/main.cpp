@@ -3,6 +3,7 @@
 #include "widgets/dialogs.h"
 #include "console/main_window.h"
 #include "console/startup.h"
+#include "run/ending_signals.h"
 #include "serial/qt_serial_port.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
         return 0;
 
     Main window(answers->commport, answers->speed, std::make_unique<QtSerialPort>(), dialogs);
+    const EndingSignals signalled([&window] { window.endAsAsked(); });
     window.show();
     // Take the keyboard at once, so that the focus is on "open" even where no
     // window manager hands it over.

@@ -223,6 +223,14 @@ void Main::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
+void Main::endAsAsked()
+{
+    if (!boardTest_ || !boardTest_->running())
+        return QCoreApplication::quit();
+    endAfterTest_ = true;
+    boardTest_->stopAndPutBack();
+}
+
 // Ending during a board test would leave the board with the test's values.
 // The operator may have the test stop as Stop does and end once the board is
 // put back, end at once, or let the test go on. Asked again while it is put
@@ -233,9 +241,14 @@ bool Main::mayEnd()
         return true;
     const QString stopFirst = QStringLiteral("Stop and exit");
     const QString exitNow = QStringLiteral("Exit now");
+    const QString cancel = QStringLiteral("Cancel");
     const QString answer =
         dialogs_.choose(QStringLiteral("A board test is running. Stop it and put the board back first?"),
-                        {stopFirst, exitNow, QStringLiteral("Cancel")});
+                        {stopFirst, exitNow, cancel});
+    // The test ended while the question was open: there is nothing left to
+    // stop, so either ending is at once, and nothing waits for a later test.
+    if (!boardTest_->running())
+        return endingNow_ = answer != cancel;
     endAfterTest_ = answer == stopFirst;
     if (endAfterTest_)
         boardTest_->stopAndPutBack();

@@ -54,6 +54,11 @@ public:
     Commands::Exchange Command2_Click(int index);
     void Command3_Click();
 
+    // SIGTERM, SIGINT or SIGHUP: as e&xit's "Stop and exit", without asking:
+    // a board test under way stops and puts the board back, its reports and
+    // its history row are kept, then the program ends.
+    void endAsAsked();
+
     // The log's own context menu: its text written to a file, the channel
     // view and the board test; the last two also have buttons.
     void saveLog();

@@ -122,13 +122,26 @@ BoardRunResult BoardRun::run(BoardRunEvents &events, PortObject &port)
         events.stepped(runner);
     }
 
+    events.boardDone();
     BoardRunResult result{.record = runner.record(identity), .fileFailures = {}};
-    // Kept first, then the files, which say where it is kept; every output is
-    // tried, whatever became of the others. The history's copy is the record
-    // as it ended.
-    result.record.keptIn = keepRun(request_.history, BoardTest::jsonObject(result.record), runId_);
-    result.fileFailures = writeReports(files_, result.record);
-    if (const auto failure = log_.failure())
-        result.fileFailures.prepend(cannotWrite(QStringLiteral("log"), files_.log, *failure));
+    // The run on the station first and its files written, then into the
+    // history, which may take its time; the files say again where it is once
+    // that has changed. Every output is tried, whatever became of the
+    // others. The history's copy is the record as it ended.
+    const QJsonObject ended = BoardTest::jsonObject(result.record);
+    result.record.keptIn = queueRun(request_.history, ended, runId_);
+    const auto writeFiles = [&] {
+        result.fileFailures = writeReports(files_, result.record);
+        if (const auto failure = log_.failure())
+            result.fileFailures.prepend(cannotWrite(QStringLiteral("log"), files_.log, *failure));
+    };
+    writeFiles();
+    if (result.record.keptIn) {
+        const BoardTest::KeptIn kept = sendRun(request_.history, ended, runId_, *result.record.keptIn);
+        if (kept != *result.record.keptIn) {
+            result.record.keptIn = kept;
+            writeFiles();
+        }
+    }
     return result;
 }

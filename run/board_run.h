@@ -54,6 +54,8 @@ public:
     virtual int stopsWanted() = 0;
     // The port could not be opened: the system's reason, as it was met.
     virtual void complain(const QString &line) = 0;
+    // The board is as the test leaves it; the run is being kept.
+    virtual void boardDone() {}
     // Where the exchanges' records go besides the run's log file; nowhere
     // but there by default.
     virtual TrafficSink *records() { return nullptr; }

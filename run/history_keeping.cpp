@@ -10,36 +10,59 @@ QString cannotWriteHistory(const QString &where, const QString &why)
     return where.isEmpty() ? why : cannotWrite(QStringLiteral("history"), where, why);
 }
 
-std::optional<KeptIn> keepRun(const HistoryChoice &choice, const QJsonObject &report, const QString &runId)
+namespace {
+
+const QString notSentYet = QStringLiteral("not sent yet");
+
+} // namespace
+
+std::optional<KeptIn> queueRun(const HistoryChoice &choice, const QJsonObject &report, const QString &runId)
 {
     if (choice.off)
         return std::nullopt;
     const auto target = chosenHistory(choice);
     if (const auto *refusal = std::get_if<HistoryRefusal>(&target))
         return KeptIn{.state = KeptIn::State::NotKept, .where = {}, .reason = refusal->message};
-    const HistoryTarget &at = std::get<HistoryTarget>(target);
-    const QString where = at.describe();
+    const QString where = std::get<HistoryTarget>(target).describe();
     RunQueue queue;
-    std::optional<QString> queueFailure = queue.open();
-    if (!queueFailure)
-        queueFailure = queue.put(where, runId, report, QStringLiteral("not sent yet"));
+    std::optional<QString> failure = queue.open();
+    if (!failure)
+        failure = queue.put(where, runId, report, notSentYet);
+    if (failure)
+        return KeptIn{.state = KeptIn::State::NotKept, .where = where,
+                      .reason = QStringLiteral("the queue on this station cannot take it: ") + *failure};
+    return KeptIn{.state = KeptIn::State::Queued, .where = where, .reason = notSentYet};
+}
+
+KeptIn sendRun(const HistoryChoice &choice, const QJsonObject &report, const QString &runId, const KeptIn &queued)
+{
+    const auto target = chosenHistory(choice);
+    if (std::holds_alternative<HistoryRefusal>(target))
+        return queued;
+    const HistoryTarget &at = std::get<HistoryTarget>(target);
     History history;
     if (const auto failure = history.open(at)) {
-        if (queueFailure)
-            return KeptIn{.state = KeptIn::State::NotKept, .where = where, .reason = *failure};
-        queue.setReason(where, runId, *failure);
-        return KeptIn{.state = KeptIn::State::Queued, .where = where, .reason = *failure};
+        if (queued.state == KeptIn::State::Queued) {
+            RunQueue queue;
+            if (!queue.open())
+                queue.setReason(queued.where, runId, *failure);
+            return KeptIn{.state = KeptIn::State::Queued, .where = queued.where, .reason = *failure};
+        }
+        return KeptIn{.state = KeptIn::State::NotKept, .where = queued.where, .reason = *failure};
     }
-    // Without a queue, straight in; with one, the runs that waited go first.
-    if (queueFailure) {
+    // Without the queue, straight in; with it, the runs that waited go first.
+    if (queued.state != KeptIn::State::Queued) {
         if (const auto failure = history.record(report))
-            return KeptIn{.state = KeptIn::State::NotKept, .where = where, .reason = *failure};
-        return KeptIn{.state = KeptIn::State::Recorded, .where = where, .reason = {}};
+            return KeptIn{.state = KeptIn::State::NotKept, .where = queued.where, .reason = *failure};
+        return KeptIn{.state = KeptIn::State::Recorded, .where = queued.where, .reason = {}};
     }
-    const Sending sending = sendWaiting(queue, history, where);
+    RunQueue queue;
+    if (const auto failure = queue.open())
+        return KeptIn{.state = KeptIn::State::Queued, .where = queued.where, .reason = *failure};
+    const Sending sending = sendWaiting(queue, history, queued.where);
     if (sending.sentRun(runId))
-        return KeptIn{.state = KeptIn::State::Recorded, .where = where, .reason = {}};
-    return KeptIn{.state = KeptIn::State::Queued, .where = where,
+        return KeptIn{.state = KeptIn::State::Recorded, .where = queued.where, .reason = {}};
+    return KeptIn{.state = KeptIn::State::Queued, .where = queued.where,
                   .reason = sending.failure.value_or(QStringLiteral("the history did not take it"))};
 }
 

@@ -14,8 +14,14 @@
 
 #include <optional>
 
+// The run put into the station's queue, whole, before anything is sent:
+// Queued ("not sent yet"), or NotKept when the queue cannot take it.
 // Nothing when the choice is to keep no history.
-std::optional<BoardTest::KeptIn> keepRun(const HistoryChoice &choice, const QJsonObject &report, const QString &runId);
+std::optional<BoardTest::KeptIn> queueRun(const HistoryChoice &choice, const QJsonObject &report,
+                                          const QString &runId);
+// Then sent, with the runs that waited before it: where it is kept now.
+BoardTest::KeptIn sendRun(const HistoryChoice &choice, const QJsonObject &report, const QString &runId,
+                          const BoardTest::KeptIn &queued);
 
 // Whether the history can take runs now, for a line that must not test
 // without it: "cannot write the history to …: …", or nothing.

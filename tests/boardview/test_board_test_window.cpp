@@ -564,6 +564,98 @@ private slots:
         }
     }
 
+    // The test ends while the exit question is open: "Stop and exit" and
+    // "Exit now" end the program at once, there being nothing left to stop;
+    // Cancel keeps it, and no later test ends it unasked.
+    void aTestThatEndsWhileTheQuestionIsOpen_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("Stop and exit") << "Stop and exit" << true;
+        QTest::newRow("Exit now") << "Exit now" << true;
+        QTest::newRow("Cancel") << "Cancel" << false;
+    }
+    void aTestThatEndsWhileTheQuestionIsOpen()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, quits);
+        const NoPause noPause;
+        TestBench t;
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        t.bench.dialogs.choices = {answer};
+        t.bench.dialogs.whileChoosing = [&] {
+            while (t.test->running())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        };
+        const int stayed = 1, stuck = 2;
+        bool asked = false;
+        int turnsAfter = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!asked && t.test->running()) {
+                asked = true;
+                t.mainButton("Command3").click();
+            } else if (asked && !t.test->running() && ++turnsAfter > 2) {
+                QCoreApplication::exit(stayed);
+            }
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] { QCoreApplication::exit(stuck); });
+        part(*t.test, "BoardTestStart").click();
+        watch.start(0);
+        guard.start(60000);
+        const int ended = QCoreApplication::exec();
+        watch.stop();
+        QCOMPARE(ended, quits ? 0 : stayed);
+        if (quits)
+            return;
+        // A whole test more: the answer given before has no say in it.
+        t.bench.dialogs.whileChoosing = {};
+        QVERIFY(t.run());
+        QTimer::singleShot(200, [&] { QCoreApplication::exit(stayed); });
+        QCOMPARE(QCoreApplication::exec(), stayed);
+    }
+
+    // Stop pressed twice within half a second (a double click) is one press:
+    // the board is put back all the same. A Stop later than that gives the
+    // putting back up, and the restore says what it left.
+    void aDoubleClickOnStopIsOnePress_data()
+    {
+        QTest::addColumn<int>("apartMs");
+        QTest::addColumn<bool>("putBack");
+        QTest::newRow("120 ms apart") << 120 << true;
+        QTest::newRow("700 ms apart") << 700 << false;
+    }
+    void aDoubleClickOnStopIsOnePress()
+    {
+        QFETCH(int, apartMs);
+        QFETCH(bool, putBack);
+        TestBench t;
+        t.setState();
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        // Late in the check: some 25 channels to put back, a second and more.
+        bool stopped = false;
+        QVERIFY(t.run([&] {
+            const auto &memory = t.test->checks()[ListedChecks::at("channel memory")];
+            if (stopped || memory.state != BoardTest::CheckState::Running || memory.exchanges < 25)
+                return;
+            stopped = true;
+            part(*t.test, "BoardTestStop").click();
+            QTimer::singleShot(apartMs, [&] { part(*t.test, "BoardTestStop").click(); });
+        }));
+        const QString restore = listed(*t.test)[ListedChecks::at("restore")];
+        const TestBench::State after = t.readState();
+        if (putBack) {
+            QCOMPARE(restore, QStringLiteral("restore: passed"));
+            QCOMPARE(after.channels, QStringLiteral("256"));
+            QCOMPARE(after.scene, QStringLiteral("42"));
+            QCOMPARE(after.values, t.foundValues);
+        } else {
+            QVERIFY2(restore.startsWith(QStringLiteral("restore: interrupted: ")), qPrintable(restore));
+        }
+    }
+
     // The log holds a test's records back and takes them in twice a second;
     // saved during the test, it still holds every exchange so far, the last
     // answer too, each record whole: at most the frame of the exchange under

@@ -41,6 +41,8 @@ class Desktop:
         self.build = os.path.abspath(build_dir)
         self.work = tempfile.mkdtemp(prefix="q417-e2e-")
         self.processes = []
+        # The run history and the station's queue, of this run alone.
+        os.environ["XDG_DATA_HOME"] = os.path.join(self.work, "data")
         self.start_x()
         # Wake the accessibility bus before any program starts, so that the
         # program finds it and offers its controls there.

@@ -3,7 +3,11 @@ opened, the Board test chosen from the traffic log's menu and run quick, all by
 keys; the checks, the progress, the verdict and the channel map read through
 the accessibility interface, as a screen reader reads them."""
 
+import json
+import os
 import re
+import signal
+import subprocess
 
 import pyatspi
 
@@ -69,4 +73,32 @@ def a_quick_test_by_keys(desktop):
     check(app.wait(5) == 0, "the program did not end on Alt+X")
 
 
-run({"a_quick_test_by_keys": a_quick_test_by_keys})
+def a_signal_stops_the_test_and_puts_the_board_back(desktop):
+    """SIGTERM during a test is e&xit's "Stop and exit": the test stops, the
+    board is put back, the run is kept, and then the program ends."""
+    board = desktop.start_board("--fast")
+    app, window = desktop.start_app_on(board, "1")
+    log = control(window, "text", "Traffic log")
+    desktop.focus_window(MAIN_TITLE)
+    desktop.keys("alt+o")
+    choose_from_log_menu(desktop, log, "b")
+    wait_for("the Board test window", lambda: next((w for w in desktop.windows() if w.name == TEST_TITLE), None))
+    desktop.keys("alt+s")  # the full test: far from its end when the signal comes
+    wait_for("the channel memory check under way", lambda: len(board_lines(board, "frame")) > 60, timeout=30)
+    app.send_signal(signal.SIGTERM)
+    check(app.wait(30) == 0, "the program did not end after the test on SIGTERM")
+    # The board as it was found: scene 0, 512 channels, every channel 0.
+    cmd = os.path.join(desktop.build, "q417-cmd")
+    said = subprocess.run([cmd, "--port", board.device, "--speed", "1", "read-scene", "read-channels", "read-data"],
+                          capture_output=True, text=True)
+    lines = said.stdout.splitlines()
+    check("scene 0" in lines and "channel count 512" in lines, "the board was left so: %r" % lines[-8:])
+    values = lines[lines.index("Rec 513 bytes") + 1].split()
+    check(set(values) == {"0"}, "channels left changed: %r" % [v for v in values if v != "0"][:10])
+    # The run is in the history, once, as interrupted.
+    runs = json.loads(subprocess.run([cmd, "history", "--json"], capture_output=True, text=True).stdout)
+    check([run["verdict"] for run in runs] == ["interrupted"], "the history holds %r" % runs)
+
+
+run({"a_quick_test_by_keys": a_quick_test_by_keys,
+     "a_signal_stops_the_test_and_puts_the_board_back": a_signal_stops_the_test_and_puts_the_board_back})

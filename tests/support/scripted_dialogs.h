@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class ScriptedDialogs final : public Dialogs {
 public:
     // Answers in order; a missing answer (std::nullopt) stands for Cancel.
@@ -24,6 +26,10 @@ public:
     QStringList messages;  // each message shown
     QStringList filters;   // the kinds of file each file dialog offered
 
+    // What happens while a choice is open, before it is answered: the
+    // program goes on meanwhile, as behind a real modal box.
+    std::function<void()> whileChoosing;
+
     std::optional<QString> ask(const QString &prompt, const QString &defaultAnswer) override
     {
         prompts << prompt + QStringLiteral(" [") + defaultAnswer + u']';
@@ -32,6 +38,8 @@ public:
     QString choose(const QString &question, const QStringList &offered) override
     {
         prompts << question + QStringLiteral(" [") + offered.join(u'|') + u']';
+        if (whileChoosing)
+            whileChoosing();
         if (choices.isEmpty())
             return offered.isEmpty() ? QString() : offered.last();
         return choices.takeFirst();
