@@ -129,8 +129,9 @@ def run_block(block, build, work):
     for example in block.examples:
         script.append(example.command)
         script.append("q417_docs_status=$?; printf '\\n%s\\n' '" + MARK + "'; (exit $q417_docs_status)")
+    # The page's own run history and queue, beside its files, unseen by ls.
     env = dict(os.environ, PATH=build + os.pathsep + os.environ.get("PATH", ""),
-               LC_ALL="C.UTF-8", TZ="UTC", QT_QPA_PLATFORM="offscreen")
+               LC_ALL="C.UTF-8", TZ="UTC", QT_QPA_PLATFORM="offscreen", XDG_DATA_HOME=os.path.join(work, ".data"))
     board = None
     with tempfile.TemporaryDirectory() as folder:
         try:
