@@ -210,9 +210,9 @@ std::optional<QString> History::writable()
     if (!db_.transaction())
         return fail(db_.lastError().text());
     QSqlQuery probe(db_);
-    probe.prepare(QStringLiteral("DELETE FROM runs WHERE run_id = ?"));
+    bool done = probe.prepare(QStringLiteral("DELETE FROM runs WHERE run_id = ?"));
     probe.addBindValue(QString());
-    const bool done = probe.exec();
+    done = done && probe.exec();
     const QString why = probe.lastError().text();
     db_.rollback();
     return done ? std::nullopt : fail(why);
@@ -246,12 +246,15 @@ std::optional<QString> History::record(const QJsonObject &report, QString *id, b
     };
     QSqlQuery run(db_);
     // A run the history has is left as it is: sent twice, it is kept once.
-    run.prepare(QStringLiteral(
+    // A statement that cannot be made (a lock held past its turn) says why.
+    const bool prepared = run.prepare(QStringLiteral(
         "INSERT INTO runs (run_id, started, started_utc, recorded_utc, seconds, floor_seconds, tool, tool_version,"
         " port, port_stable, serial, operator_name, station, baud, option_quick, option_keep, verdict, reason,"
         " channels_tested, patterns, answer_delay_median_ms, answer_delay_max_ms, answer_delays_ms, exchanges)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
         " ON CONFLICT (run_id) DO NOTHING"));
+    if (!prepared)
+        return abandon(run.lastError().text());
     const QJsonObject options = report.value("options").toObject();
     const QJsonObject delays = report.value("answer_delay_ms").toObject();
     const QJsonArray checks = report.value("checks").toArray();
@@ -291,15 +294,17 @@ std::optional<QString> History::record(const QJsonObject &report, QString *id, b
     }
 
     QSqlQuery check(db_);
-    check.prepare(QStringLiteral("INSERT INTO checks (run_id, check_no, name, status, summary, reason, exchanges,"
-                                 " seconds) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!check.prepare(QStringLiteral("INSERT INTO checks (run_id, check_no, name, status, summary, reason, exchanges,"
+                                      " seconds) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")))
+        return abandon(check.lastError().text());
     QSqlQuery finding(db_);
     QStringList columns{QStringLiteral("run_id"), QStringLiteral("check_no"), QStringLiteral("finding_no"),
                         QStringLiteral("text"), QStringLiteral("command"), QStringLiteral("arguments")};
     columns.append(QStringList(findingNumbers.begin(), findingNumbers.end()));
-    finding.prepare(QStringLiteral("INSERT INTO findings (%1) VALUES (%2)")
-                        .arg(columns.join(QStringLiteral(", ")),
-                             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+    if (!finding.prepare(QStringLiteral("INSERT INTO findings (%1) VALUES (%2)")
+                             .arg(columns.join(QStringLiteral(", ")),
+                                  QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")))))
+        return abandon(finding.lastError().text());
     for (qsizetype c = 0; c < checks.size(); ++c) {
         const QJsonObject object = checks[c].toObject();
         for (const QVariant &value :

@@ -11,7 +11,7 @@ packages=(
   python3 python3-serial python3-pyatspi at-spi2-core dbus valgrind
   scdoc dpkg-dev lintian desktop-file-utils appstream man-db
   clang libclang-rt-14-dev ccache
-  libqt6sql6-sqlite libqt6sql6-psql postgresql sqlite3 chromium
+  libqt6sql6-sqlite libqt6sql6-psql postgresql sqlite3 chromium libxml2-utils
 )
 
 missing=()

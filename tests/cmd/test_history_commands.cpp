@@ -4,6 +4,7 @@
 
 #include "board_process.h"
 #include "history/history.h"
+#include "history/run_queue.h"
 #include "postgres_server.h"
 #include "program_run.h"
 
@@ -12,11 +13,22 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+#include <QUuid>
 
 #include <memory>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <grp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -487,6 +499,166 @@ private slots:
             "channels": [{"channel": 65, "runs": 2, "share": 0.6667}, {"channel": 300, "runs": 1, "share": 0.3333}],
             "bits": [{"bit": 3, "findings": 2, "share": 0.6667}, {"bit": 7, "findings": 1, "share": 0.3333}],
             "scene_bits": []})").object());
+    }
+
+    // A lock held on the server's tables, or a server that takes the
+    // connection and never answers: the test ends all the same, with the
+    // board's verdict and its run waiting on the station, sent once the
+    // server is itself again, and found once.
+    void aServerThatHoldsUpWaitsOnTheStation_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a lock held from another connection") << "lock";
+        QTest::newRow("a server that never answers") << "silent";
+    }
+    void aServerThatHoldsUpWaitsOnTheStation()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir station;
+        const auto env = environment(station.filePath("data"));
+        QString where = freshHistory("PostgreSQL");
+        QVERIFY(where != "-");
+        // The history made, and what holds it up.
+        QVERIFY(runProgram(Q417_CMD_PATH, {"history", "--import", "/dev/null", "--history", where}, env).status == 65);
+        std::unique_ptr<QSqlDatabase> holder;
+        int listener = -1;
+        if (how == u"lock") {
+            const HistoryTarget target = std::get<HistoryTarget>(historyTarget(where));
+            holder = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase("QPSQL", "holder"));
+            holder->setHostName(target.host);
+            holder->setPort(target.port);
+            holder->setUserName(target.user);
+            holder->setDatabaseName(target.database);
+            QVERIFY(holder->open() && holder->transaction());
+            QVERIFY(QSqlQuery(*holder).exec("LOCK TABLE runs IN SHARE MODE"));
+        } else {
+            // Listening, so that connections are taken, but never accepted.
+            listener = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof address;
+            QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+            QVERIFY(::listen(listener, 8) == 0);
+            QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+            where = QStringLiteral("postgresql://postgres@127.0.0.1:%1/silent").arg(ntohs(address.sin_port));
+        }
+        BoardProcess board({"--fast"});
+        QVERIFY(board.started());
+        const ProgramRun run = runProgram(
+            Q417_CMD_PATH, {"--port", board.device(), "--speed", "1", "test", "--quick", "--history", where}, env);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QString());
+        const QString verdict = linesOf(run.out).last();
+        QVERIFY2(verdict.contains(QRegularExpression("\\); queued: .*(timeout|timed out)")), qPrintable(verdict));
+        RunQueue queue;
+        QVERIFY(!queue.open(station.filePath("data/q417-test/queue.sqlite3")));
+        QCOMPARE(queue.waiting(where).size(), std::size_t(1));
+        if (how != u"lock") {
+            ::close(listener);
+            return;
+        }
+        holder->rollback();
+        holder->close();
+        holder.reset();
+        QSqlDatabase::removeDatabase("holder");
+        const ProgramRun sync = runProgram(Q417_CMD_PATH, {"history", "--sync", "--history", where}, env);
+        QCOMPARE(sync.err, QString());
+        QCOMPARE(sync.out, "1 run sent to " + where + "\n");
+        QCOMPARE(sync.status, 0);
+        QCOMPARE(queue.waiting(where).size(), std::size_t(0));
+        const ProgramRun again = runProgram(Q417_CMD_PATH, {"history", "--sync", "--history", where}, env);
+        QCOMPARE(again.out, "no runs wait for " + where + "\n");
+        History history;
+        QVERIFY(!history.open(std::get<HistoryTarget>(historyTarget(where)), History::Use::Read));
+        QCOMPARE(history.runs({}).size(), std::size_t(1));
+    }
+
+    // Reading writes nothing: a history that is not there is said so, 66,
+    // and nothing is made; a read-only one in a folder nobody may write reads.
+    void aHistoryThatIsNotThereIsNotMade()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath("mistyped/path.sqlite3");
+        for (const QString &word : {QStringLiteral("history"), QStringLiteral("yield")}) {
+            const ProgramRun run = runProgram(Q417_CMD_PATH, {word, "--history", missing}, environment(dir.filePath("data")));
+            QCOMPARE(run.status, 66);
+            QCOMPARE(run.err, "q417-cmd: no history at " + missing + "\n");
+            QCOMPARE(run.out, QString());
+        }
+        QVERIFY(!QFileInfo::exists(dir.filePath("mistyped")));
+    }
+
+    void aReadOnlyHistoryInALockedFolderReads()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("shared");
+        QVERIFY(QDir().mkpath(folder));
+        const QString where = folder + "/history.sqlite3";
+        {
+            History history;
+            QVERIFY(!history.open(HistoryTarget{.path = where}));
+            for (const QJsonObject &run : knownRuns())
+                QVERIFY(!history.record(run));
+        }
+        const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                              | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(where, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(folder, readOnly));
+        QVERIFY(QFile::setPermissions(dir.path(), readOnly | QFile::WriteOwner));
+        const auto unlock = qScopeGuard([&] { QFile::setPermissions(folder, readOnly | QFile::WriteOwner); });
+        const QStringList before = QDir(folder).entryList(QDir::Files);
+        // As root a folder's permissions bind nobody: the reader is nobody then.
+        QProcess cmd;
+        cmd.setProcessEnvironment(environment(dir.filePath("data")));
+        cmd.setChildProcessModifier([] {
+            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(125);
+        });
+        cmd.start(Q417_CMD_PATH, {"history", "--limit", "2", "--history", where});
+        QVERIFY(cmd.waitForFinished(20000));
+        QCOMPARE(QString::fromLocal8Bit(cmd.readAllStandardError()), QString());
+        QCOMPARE(cmd.exitCode(), 0);
+        const QStringList lines = QString::fromLocal8Bit(cmd.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3); // the heading and the two newest
+        QVERIFY2(lines[1].startsWith("2026-12-16 08:15:00  SN3"), qPrintable(lines[1]));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+    }
+
+    // A report put in twice, or a report and the run it came from, is one run.
+    void aReportImportedIsKeptOnce()
+    {
+        const QString where = freshHistory("SQLite");
+        QTemporaryDir station;
+        const auto env = environment(station.filePath("data"));
+        BoardProcess board({"--fast"});
+        QVERIFY(board.started());
+        const QString report = station.filePath("run.json");
+        QCOMPARE(runProgram(Q417_CMD_PATH, {"--port", board.device(), "test", "--quick", "--no-history", "--report",
+                                            report}, env).status, 0);
+        const QString id = jsonFile(report)["run"].toString();
+        QVERIFY(!QUuid::fromString(id).isNull());
+        const ProgramRun first = runProgram(Q417_CMD_PATH, {"history", "--import", report, "--history", where}, env);
+        QCOMPARE(first.err, QString());
+        QCOMPARE(first.out, report + ": recorded as run " + id + "\n");
+        const ProgramRun second = runProgram(Q417_CMD_PATH, {"history", "--import", report, report, "--history", where}, env);
+        QCOMPARE(second.out, report + ": already in the history as run " + id + "\n" + report
+                                 + ": already in the history as run " + id + "\n");
+        QCOMPARE(second.status, 0);
+        History history;
+        QVERIFY(!history.open(HistoryTarget{.path = where}, History::Use::Read));
+        QCOMPARE(history.runs({}).size(), std::size_t(1));
+        QCOMPARE(history.runs({})[0].id, id);
+        // What is no report is refused, and what is not there said so.
+        QFile junk(station.filePath("junk.json"));
+        QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("{\"serial\": \"SN1\"}") > 0);
+        junk.close();
+        const ProgramRun refused = runProgram(Q417_CMD_PATH, {"history", "--import", junk.fileName(), "--history", where}, env);
+        QCOMPARE(refused.status, 65);
+        QCOMPARE(refused.err, "q417-cmd: " + junk.fileName() + " is no board test report: no verdict\n");
+        const ProgramRun absent = runProgram(Q417_CMD_PATH, {"history", "--import", station.filePath("none.json"),
+                                                             "--history", where}, env);
+        QCOMPARE(absent.status, 66);
     }
 };
 

@@ -372,6 +372,168 @@ private slots:
         QCOMPARE(later->boards, 2);
         QCOMPARE(later->passedFirst, 1);
     }
+
+    // A writer that holds the tables (a lock from another connection, or an
+    // SQLite file another program writes) keeps a run out for 10 s at the
+    // most; the failed write leaves the connection as it was, and the next
+    // run goes in on it once the lock is gone.
+    void aLockedHistoryRefusesAndTheConnectionGoesOn_data() { backends(); }
+    void aLockedHistoryRefusesAndTheConnectionGoesOn()
+    {
+        QFETCH(QString, backend);
+        const HistoryTarget target = freshTarget();
+        History history;
+        QVERIFY(!history.open(target));
+        {
+            RawConnection holder(target);
+            QSqlDatabase db = holder.db();
+            QSqlQuery lock(db);
+            if (backend == u"SQLite")
+                QVERIFY2(lock.exec("BEGIN EXCLUSIVE"), qPrintable(lock.lastError().text()));
+            else
+                QVERIFY(db.transaction() && lock.exec("LOCK TABLE runs IN SHARE MODE"));
+            const auto refused = history.record(runOf("SN1", "2026-12-15T09:00:00.000Z", "passed"));
+            QVERIFY(refused);
+            QVERIFY2(refused->contains(backend == u"SQLite" ? "database is locked" : "timeout"), qPrintable(*refused));
+            QVERIFY(db.rollback() || QSqlQuery(db).exec("ROLLBACK"));
+        }
+        const auto failure = history.record(runOf("SN2", "2026-12-15T10:00:00.000Z", "passed"));
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        QCOMPARE(history.runs({}).size(), std::size_t(1));
+    }
+
+    // Reading opens nothing that is not there and changes nothing that is:
+    // a missing file is said so and left missing; a file nobody wrote to yet,
+    // or one of an older layout, reads as it holds.
+    void readingChangesNothing()
+    {
+        const QString missing = dir_.filePath("nowhere/history.sqlite3");
+        History none;
+        QCOMPARE(none.open(HistoryTarget{.path = missing}, History::Use::Read),
+                 std::optional<QString>("no history at " + missing));
+        QVERIFY(none.missing());
+        QVERIFY(!QFileInfo::exists(dir_.filePath("nowhere")));
+
+        const QString empty = dir_.filePath("empty.sqlite3");
+        QVERIFY(QFile(empty).open(QIODevice::WriteOnly));
+        History blank;
+        QVERIFY(!blank.open(HistoryTarget{.path = empty}, History::Use::Read));
+        QCOMPARE(blank.runs({}).size(), std::size_t(0));
+        QCOMPARE(blank.lastError(), QString());
+        QString failure;
+        const auto figures = yieldFigures(blank, std::nullopt, failure);
+        QVERIFY2(figures, qPrintable(failure));
+        QCOMPARE(figures->runs, 0);
+        QCOMPARE(QFileInfo(empty).size(), 0);
+    }
+
+    // A history of the first layout, read: its runs as they are, in a file
+    // left at its version.
+    void anOlderHistoryReadsAsItIs()
+    {
+        const QString path = dir_.filePath("first-layout.sqlite3");
+        {
+            RawConnection old(HistoryTarget{.path = path});
+            QSqlQuery query(old.db());
+            for (const char *statement :
+                 {"CREATE TABLE schema_version (version INTEGER NOT NULL)", "INSERT INTO schema_version VALUES (1)",
+                  "CREATE TABLE runs (run_id TEXT PRIMARY KEY, started TEXT NOT NULL, started_utc TEXT NOT NULL,"
+                  " recorded_utc TEXT NOT NULL, seconds DOUBLE PRECISION, floor_seconds DOUBLE PRECISION,"
+                  " tool TEXT NOT NULL, tool_version TEXT NOT NULL, port TEXT NOT NULL, port_stable TEXT,"
+                  " serial TEXT NOT NULL, operator_name TEXT NOT NULL, station TEXT NOT NULL, baud INTEGER NOT NULL,"
+                  " option_quick INTEGER NOT NULL, option_keep INTEGER NOT NULL, verdict TEXT NOT NULL, reason TEXT,"
+                  " channels_tested TEXT NOT NULL, patterns TEXT NOT NULL)",
+                  "CREATE TABLE checks (run_id TEXT NOT NULL, check_no INTEGER NOT NULL, name TEXT NOT NULL,"
+                  " status TEXT NOT NULL, summary TEXT NOT NULL, reason TEXT, exchanges INTEGER NOT NULL,"
+                  " seconds DOUBLE PRECISION NOT NULL, PRIMARY KEY (run_id, check_no))",
+                  "CREATE TABLE findings (run_id TEXT NOT NULL, check_no INTEGER NOT NULL, finding_no INTEGER NOT NULL,"
+                  " text TEXT NOT NULL, channel INTEGER, bit INTEGER, level INTEGER, other_channel INTEGER,"
+                  " mode INTEGER, scene INTEGER, command TEXT, arguments TEXT, expected_bytes INTEGER,"
+                  " received_bytes INTEGER, PRIMARY KEY (run_id, check_no, finding_no))",
+                  "INSERT INTO runs VALUES ('old', '2026-11-02T08:00:00.000+01:00', '2026-11-02T07:00:00.000Z',"
+                  " '2026-11-02T07:02:00.000Z', 120.5, 119.25, 'q417-cmd', '1.0.0', '/dev/ttyUSB1', NULL, 'SN7',"
+                  " 'bo', 'bench-1', 9600, 0, 0, 'failed', NULL, '[1]', '[]')",
+                  "INSERT INTO findings VALUES ('old', 3, 0, 'channel 65: bit 3 stuck at 0', 65, 3, 0, NULL, NULL,"
+                  " NULL, NULL, NULL, NULL, NULL)"})
+                QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+        }
+        History history;
+        QVERIFY(!history.open(HistoryTarget{.path = path}, History::Use::Read));
+        const std::vector<RunLine> runs = history.runs({});
+        QCOMPARE(runs.size(), std::size_t(1));
+        QCOMPARE(runs[0].serial, QStringLiteral("SN7"));
+        QCOMPARE(runs[0].firstFinding, std::optional<QString>("channel 65: bit 3 stuck at 0"));
+        QCOMPARE(runs[0].exchanges, std::optional<int>()); // the first layout did not keep it
+        QString failure;
+        const auto figures = yieldFigures(history, std::nullopt, failure);
+        QVERIFY2(figures, qPrintable(failure));
+        QCOMPARE(figures->boards, 1);
+        QCOMPARE(figures->channelBits.rows.size(), std::size_t(1));
+        RawConnection raw(HistoryTarget{.path = path});
+        QSqlQuery version(raw.db());
+        QVERIFY(version.exec("SELECT version FROM schema_version") && version.next());
+        QCOMPARE(version.value(0).toInt(), 1);
+    }
+
+    // Yield counted by hand on a known history, on both kinds:
+    // - SN1 sent nothing (its port never opened), then failed, then passed;
+    // - SN2 passed; SN3 failed twice; SN4 failed once with its scene stuck;
+    // - a run without a serial failed;
+    // - twelve channels each wrong once, in the failed runs of SN1 and SN3.
+    void yieldCountedByHand_data() { backends(); }
+    void yieldCountedByHand()
+    {
+        History history;
+        QVERIFY(!history.open(freshTarget()));
+        const auto run = [&](const QString &serial, int hour, const QString &verdict, const QList<int> &channels,
+                             bool sentNothing = false, bool scene = false) {
+            QJsonObject report = runOf(serial, QStringLiteral("2026-12-15T%1:00:00.000Z").arg(hour, 2, 10, QChar('0')),
+                                       verdict);
+            QJsonArray findings;
+            for (const int channel : channels)
+                findings.append(QJsonObject{{"text", QStringLiteral("channel %1: bit 3 stuck at 0").arg(channel)},
+                                            {"channel", channel}, {"bit", 3}, {"level", 0}});
+            if (scene)
+                findings.append(QJsonObject{{"text", "scene: bit 5 stuck at 1"}, {"bit", 5}, {"level", 1}});
+            const bool failed = verdict != u"passed";
+            QJsonObject check{{"name", scene ? "scene" : "channel memory"}, {"status", failed ? "failed" : "passed"},
+                              {"summary", ""}, {"reason", QJsonValue()}, {"exchanges", sentNothing ? 0 : 40},
+                              {"seconds", 1.0}, {"findings", failed ? findings : QJsonArray()}};
+            report["checks"] = QJsonArray{check};
+            QVERIFY(!history.record(report));
+        };
+        run("SN1", 8, "error", {}, true);
+        run("SN1", 9, "failed", {1, 2, 3, 4, 5, 6});
+        run("SN1", 10, "passed", {});
+        run("SN2", 11, "passed", {});
+        run("SN3", 12, "failed", {7, 8, 9});
+        run("SN3", 13, "failed", {10, 11, 12});
+        run("SN4", 14, "failed", {}, false, true);
+        run("", 15, "failed", {13});
+        QString failure;
+        const auto figures = yieldFigures(history, std::nullopt, failure);
+        QVERIFY2(figures, qPrintable(failure));
+        QCOMPARE(figures->runs, 8);
+        QCOMPARE(figures->runsWithoutSerial, 1);
+        QCOMPARE(figures->runsNotTried, 1);
+        QCOMPARE(figures->boards, 4);
+        QCOMPARE(figures->passedFirst, 1); // SN2; SN1's first try failed
+        QCOMPARE(figures->passedLast, 2);  // SN1, SN2
+        // Four failing runs of boards: three in channel memory, one in the scene.
+        QCOMPARE(figures->checks.total, 4);
+        QCOMPARE(figures->checks.rows[0].what, QStringLiteral("channel memory"));
+        QCOMPARE(figures->checks.rows[0].count, 3);
+        // Twelve channels once each: ten shown, each a twelfth of them all.
+        QCOMPARE(figures->channels.rows.size(), std::size_t(10));
+        QCOMPARE(figures->channels.total, 12);
+        QCOMPARE(figures->channels.rows.back().what, QStringLiteral("10"));
+        // Channel bits and scene bits apart.
+        QCOMPARE(figures->channelBits.total, 12);
+        QCOMPARE(figures->channelBits.rows.size(), std::size_t(1));
+        QCOMPARE(figures->channelBits.rows[0].what, QStringLiteral("3"));
+        QCOMPARE(figures->sceneBits.total, 1);
+        QCOMPARE(figures->sceneBits.rows[0].what, QStringLiteral("5"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHistory)
