@@ -3,6 +3,8 @@
 #include "history/history.h"
 #include "report/report_files.h"
 
+#include <algorithm>
+
 using BoardTest::KeptIn;
 
 QString cannotWriteHistory(const QString &where, const QString &why)
@@ -60,7 +62,15 @@ KeptIn sendRun(const HistoryChoice &choice, const QJsonObject &report, const QSt
     if (const auto failure = queue.open())
         return KeptIn{.state = KeptIn::State::Queued, .where = queued.where, .reason = *failure};
     const Sending sending = sendWaiting(queue, history, queued.where);
-    if (sending.sentRun(runId))
+    // Sent by this run, or by another program of the station sending what
+    // waited, this one among them: a run leaves the queue only once it is in.
+    const auto waits = [&] {
+        QString unread;
+        const std::vector<QueuedRun> runs = queue.waiting(queued.where, &unread);
+        return !unread.isEmpty()
+            || std::any_of(runs.begin(), runs.end(), [&](const QueuedRun &run) { return run.id == runId; });
+    };
+    if (sending.sentRun(runId) || !waits())
         return KeptIn{.state = KeptIn::State::Recorded, .where = queued.where, .reason = {}};
     return KeptIn{.state = KeptIn::State::Queued, .where = queued.where,
                   .reason = sending.failure.value_or(QStringLiteral("the history did not take it"))};
