@@ -148,6 +148,18 @@ private slots:
         QCOMPARE(plan.verdict(), fault.failing.isEmpty() ? Verdict::Passed : Verdict::Failed);
         if (!fault.failing.isEmpty())
             QCOMPARE(findingsOf(checkNamed(plan, fault.failing)), fault.findings);
+        // A program reading the report finds the same facts one by one: a
+        // value that read back otherwise carries both what went in and what
+        // came out, as its text says them.
+        const QJsonArray checks = BoardTest::jsonObject(plan.record({}))["checks"].toArray();
+        for (const QJsonValue check : checks)
+            for (const QJsonValue finding : check["findings"].toArray()) {
+                const auto said = QRegularExpression(R"(wrote (\d+), read (\d+)$)").match(finding["text"].toString());
+                if (!said.hasMatch())
+                    continue;
+                QCOMPARE(finding["written"].toInt(-1), said.captured(1).toInt());
+                QCOMPARE(finding["read"].toInt(-1), said.captured(2).toInt());
+            }
         // A fault of the memory was there when the test began too: what it
         // found read through the fault, and reads so again after the restore.
         QCOMPARE(bench.read(), before);

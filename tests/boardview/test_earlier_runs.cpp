@@ -8,6 +8,7 @@
 #include "history/run_queue.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -15,7 +16,13 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -163,6 +170,65 @@ private slots:
         const std::vector<QueuedRun> waiting = queue.waiting(where);
         QCOMPARE(waiting.size(), std::size_t(1));
         QCOMPARE(waiting[0].report["serial"].toString(), QStringLiteral("SN-9"));
+        qunsetenv("Q417_HISTORY");
+    }
+
+    // The window's retry: a run that waited on the station goes into the
+    // history at the window's next look at it, once.
+    void aRunThatWaitedGoesAtTheNextLook()
+    {
+        QFile plain(dir_.filePath("later"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const QString where = dir_.filePath("later/history.sqlite3");
+        qputenv("Q417_HISTORY", where.toLocal8Bit());
+        Bench t;
+        t.test->findChild<QCheckBox *>(QStringLiteral("BoardTestQuick"))->setChecked(true);
+        QSignalSpy ended(t.test, &BoardTestWindow::runEnded);
+        QTest::keyClicks(&t.serial(), "SN-9");
+        QTest::keyClick(&t.serial(), Qt::Key_Return);
+        QVERIFY(ended.wait(120000));
+        QTRY_VERIFY(heading(*t.test).startsWith("This run waits on this station for the run history: "));
+        // The history can be made now: the next serial entered looks again.
+        QVERIFY(QFile::remove(dir_.filePath("later")));
+        emit t.serial().editingFinished();
+        QTRY_COMPARE(heading(*t.test), QStringLiteral("Earlier runs of SN-9:"));
+        QCOMPARE(listed(*t.test).size(), 1);
+        RunQueue queue;
+        QVERIFY(!queue.open());
+        QCOMPARE(queue.waiting(where).size(), std::size_t(0));
+        History history;
+        QVERIFY(!history.open(HistoryTarget{.path = where}, History::Use::Read));
+        QCOMPARE(history.runs({}).size(), std::size_t(1));
+        qunsetenv("Q417_HISTORY");
+    }
+
+    // A server that takes the connection and never answers holds nothing up:
+    // the window is there at once, a scanned serial starts the test at once,
+    // and once the server has had its time the run waits on the station.
+    void aServerThatNeverAnswersHoldsNothingUp()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        QVERIFY(::listen(listener, 8) == 0);
+        QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+        const auto closeIt = qScopeGuard([&] { ::close(listener); });
+        qputenv("Q417_HISTORY",
+                QStringLiteral("postgresql://postgres@127.0.0.1:%1/silent").arg(ntohs(address.sin_port)).toLocal8Bit());
+        Bench t;
+        QCOMPARE(heading(*t.test), QStringLiteral("Earlier runs: enter a serial number"));
+        t.test->findChild<QCheckBox *>(QStringLiteral("BoardTestQuick"))->setChecked(true);
+        QSignalSpy ended(t.test, &BoardTestWindow::runEnded);
+        QTest::keyClicks(&t.serial(), "SN-9");
+        QTest::keyClick(&t.serial(), Qt::Key_Return);
+        QVERIFY(t.test->running());
+        QVERIFY(ended.wait(120000));
+        QTRY_VERIFY_WITH_TIMEOUT(heading(*t.test).startsWith("This run waits on this station for the run history: "),
+                                 30000);
         qunsetenv("Q417_HISTORY");
     }
 };

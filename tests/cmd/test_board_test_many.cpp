@@ -230,39 +230,98 @@ private slots:
         QVERIFY(!b.waitForLines("frame", 1, 200));
     }
 
-    // Ctrl+C stops every board and puts each back as it was found.
-    void ctrlCPutsEveryBoardBack()
+    // Ctrl+C, or standard output closed by its reader (q417-cmd ... | head
+    // -n 1), stops every board and puts each back as it was found: 130.
+    void anEndingRequestPutsEveryBoardBack_data()
     {
+        QTest::addColumn<bool>("closeOutput");
+        QTest::newRow("Ctrl+C") << false;
+        QTest::newRow("standard output closed after its first line") << true;
+    }
+    void anEndingRequestPutsEveryBoardBack()
+    {
+        QFETCH(bool, closeOutput);
         BoardProcess a({"--fast"}), b({"--fast"});
         QVERIFY(a.started() && b.started());
         for (const BoardProcess *board : {&a, &b})
             QCOMPARE(runCmd({"--port", board->device(), "scene", "42", "channels", "2"}).status, 0);
         const int framesBefore = int(a.lines("frame").size());
         QProcess cmd;
-        cmd.start(QStringLiteral(Q417_CMD_PATH), {"--port", a.device(), "--port", b.device(), "test"});
-        QVERIFY(cmd.waitForStarted());
-        // 36 exchanges come before the channel memory check's first data frame.
-        QVERIFY(a.waitForLines("frame", framesBefore + 46, 15000));
-        QVERIFY(b.waitForLines("frame", 46, 15000));
-        ::kill(static_cast<pid_t>(cmd.processId()), SIGINT);
-        QVERIFY(cmd.waitForFinished(30000));
+        if (closeOutput) {
+            // The reader takes one line, then goes.
+            cmd.start(QStringLiteral("bash"),
+                      {"-c", "\"$0\" --port \"$1\" --port \"$2\" test | head -n 1 > /dev/null; exit ${PIPESTATUS[0]}",
+                       QStringLiteral(Q417_CMD_PATH), a.device(), b.device()});
+            QVERIFY(cmd.waitForStarted());
+        } else {
+            cmd.start(QStringLiteral(Q417_CMD_PATH), {"--port", a.device(), "--port", b.device(), "test"});
+            QVERIFY(cmd.waitForStarted());
+            // 36 exchanges come before the channel memory check's first data frame.
+            QVERIFY(a.waitForLines("frame", framesBefore + 46, 15000));
+            QVERIFY(b.waitForLines("frame", 46, 15000));
+            ::kill(static_cast<pid_t>(cmd.processId()), SIGINT);
+        }
+        QVERIFY(cmd.waitForFinished(60000));
         QCOMPARE(cmd.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cmd.exitCode(), 130);
-        const QStringList lines = linesOf(QString::fromUtf8(cmd.readAllStandardOutput()));
+        // Well before each board's whole test: it was stopped.
+        QVERIFY2(a.lines("frame").size() < framesBefore + 500, qPrintable(QString::number(a.lines("frame").size())));
+        const QStringList lines = closeOutput ? QStringList() : linesOf(QString::fromUtf8(cmd.readAllStandardOutput()));
         for (const BoardProcess *board : {&a, &b}) {
-            const QStringList own = linesFor(lines, board->device());
-            QVERIFY2(own.filter(QRegularExpression("^INTERRUPTED channel memory \\(512 channels, 0 of 3 patterns\\)$"))
-                             .size() == 1,
-                     qPrintable(lines.join('\n')));
-            QVERIFY2(own.filter(QRegularExpression("^PASS restore \\(\\d+ channels, channel count 128, scene 42\\)$"))
-                             .size() == 1,
-                     qPrintable(lines.join('\n')));
-            QVERIFY(own.last().startsWith(("board test: interrupted, " + ListedChecks::of(ListedChecks::count() - 1) + " checks passed in ")));
+            if (!closeOutput) {
+                const QStringList own = linesFor(lines, board->device());
+                QVERIFY2(own.filter(QRegularExpression("^INTERRUPTED channel memory \\(512 channels, 0 of 3 patterns\\)$"))
+                                 .size() == 1,
+                         qPrintable(lines.join('\n')));
+                QVERIFY2(own.filter(QRegularExpression("^PASS restore \\(\\d+ channels, channel count 128, scene 42\\)$"))
+                                 .size() == 1,
+                         qPrintable(lines.join('\n')));
+                QVERIFY(own.last().startsWith(("board test: interrupted, " + ListedChecks::of(ListedChecks::count() - 1) + " checks passed in ")));
+            }
             const ProgramRun after = runCmd({"--port", board->device(), "read-scene", "read-channels"});
             QVERIFY2(after.out.contains("\nscene 42\n") && after.out.contains("\nchannel count 128\n"),
                      qPrintable(after.out));
         }
-        QCOMPARE(lines.last(), "0 of 2 boards passed");
+        if (!closeOutput)
+            QCOMPARE(lines.last(), "0 of 2 boards passed");
+    }
+
+    // The exit status is the most serious board's, in the order 3, 4, 130,
+    // 74: a board that failed outranks one interrupted, a lost port one that
+    // failed.
+    void theMostSeriousBoardGivesTheStatus_data()
+    {
+        QTest::addColumn<QStringList>("first");  // the first board's faults
+        QTest::addColumn<QStringList>("second"); // the second's
+        QTest::addColumn<bool>("interrupt");     // Ctrl+C once the first has ended
+        QTest::addColumn<int>("status");
+        QTest::newRow("failed and interrupted") << QStringList{"--no-reply"} << QStringList{"--fast"} << true << 4;
+        QTest::newRow("lost and failed") << QStringList{"--fast", "--hangup-after", "40"}
+                                         << QStringList{"--fast", "--stuck-bit", "65:3:0"} << false << 3;
+    }
+    void theMostSeriousBoardGivesTheStatus()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(bool, interrupt);
+        QFETCH(int, status);
+        BoardProcess a(first), b(second);
+        QVERIFY(a.started() && b.started());
+        QProcess cmd;
+        cmd.start(QStringLiteral(Q417_CMD_PATH), {"--port", a.device(), "--port", b.device(), "test", "--quick"});
+        QVERIFY(cmd.waitForStarted());
+        if (interrupt) {
+            // The silent board gives up within its first frame's window.
+            QString out;
+            while (!out.contains(a.device() + ": ERROR answers: no answer")) {
+                QVERIFY(cmd.waitForReadyRead(15000));
+                out += QString::fromUtf8(cmd.readAllStandardOutput());
+            }
+            ::kill(static_cast<pid_t>(cmd.processId()), SIGINT);
+        }
+        QVERIFY(cmd.waitForFinished(60000));
+        QCOMPARE(cmd.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cmd.exitCode(), status);
     }
 };
 

@@ -589,6 +589,37 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath("mistyped")));
     }
 
+    // A history nobody has written a run to yet, made or only an empty
+    // file, answers as an empty one: no database error.
+    void anEmptyHistoryHasNoRuns_data()
+    {
+        QTest::addColumn<bool>("made"); // by the program, tables and all; else an empty file
+        QTest::newRow("an empty file") << false;
+        QTest::newRow("tables, no runs") << true;
+    }
+    void anEmptyHistoryHasNoRuns()
+    {
+        QFETCH(bool, made);
+        QTemporaryDir dir;
+        const QString where = dir.filePath("history.sqlite3");
+        if (made) {
+            History history;
+            QVERIFY(!history.open(HistoryTarget{.path = where}));
+        } else {
+            QVERIFY(QFile(where).open(QIODevice::WriteOnly));
+        }
+        const auto env = environment(dir.filePath("data"));
+        const ProgramRun listed = runProgram(Q417_CMD_PATH, {"history", "--history", where}, env);
+        QCOMPARE(listed.err, QString());
+        QCOMPARE(listed.status, 0);
+        QCOMPARE(listed.out, QStringLiteral("no runs recorded\n"));
+        const ProgramRun yield = runProgram(Q417_CMD_PATH, {"yield", "--history", where}, env);
+        QCOMPARE(yield.err, QString());
+        QCOMPARE(yield.status, 0);
+        QVERIFY2(yield.out.startsWith("runs: 0 (0 without a serial, not counted as boards)\nboards: 0\n"),
+                 qPrintable(yield.out));
+    }
+
     void aReadOnlyHistoryInALockedFolderReads()
     {
         QTemporaryDir dir;

@@ -9,6 +9,13 @@ MemoryFaults stuckBit(int channel, int bit, int level)
     return faults;
 }
 
+MemoryFaults stuckAt(int channel, std::uint8_t value)
+{
+    MemoryFaults faults;
+    faults.stuckChannels = {{channel, value}};
+    return faults;
+}
+
 } // namespace
 
 const std::vector<BoardFault> &boardFaults()
@@ -37,6 +44,10 @@ const std::vector<BoardFault> &boardFaults()
              {"channel 77: bit 3 stuck at 0"}, false},
             {"channels 300 and 44 share a cell", {"--alias", "300:44"}, farAlias, "channel memory", {},
              {"channel 44: holds channel 300's value"}, false},
+            // Nothing fits but the value read: the finding says what went in
+            // and what came out.
+            {"channel 5 always reads 0", {"--stuck-channel", "5:0"}, stuckAt(5, 0), "channel memory",
+             "1 of 27 channels wrong", {"channel 5: wrote 5, read 0"}},
             {"channels 16 and 17 share a cell", {"--alias", "16:17"}, alias, "channel memory",
              "1 of 27 channels wrong", {"channel 16: holds channel 17's value"}},
             {"scene bit 0 stuck at 0", {"--scene-stuck-bit", "0:0"}, scene, "scene", "3 of 12 values wrong",
