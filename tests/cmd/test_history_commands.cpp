@@ -312,6 +312,33 @@ private slots:
         QCOMPARE(runs[0].id, jsonFile(report)["run"].toString());
     }
 
+    // A server restarted during the test, back before its end: the run is
+    // recorded at the end on a connection of its own, as if nothing happened.
+    void aServerRestartedDuringTheTestTakesTheRun()
+    {
+        PostgresServer server;
+        QVERIFY2(server.started(), qPrintable(server.failure()));
+        QVERIFY(server.createDatabase("history"));
+        QTemporaryDir station;
+        BoardProcess simulated({"--fast"});
+        QVERIFY(simulated.started());
+        QProcess cmd;
+        cmd.setProcessEnvironment(environment(station.filePath("data")));
+        cmd.start(Q417_CMD_PATH, {"--port", simulated.device(), "--speed", "1", "test", "--quick", "--history",
+                                  server.url("history")});
+        QVERIFY(simulated.waitForLines("frame", 1, 10000));
+        server.stop();
+        QVERIFY(server.start());
+        QVERIFY(simulated.waitForLines("frame", 60, 20000)); // the test still under way
+        QVERIFY(cmd.waitForFinished(60000));
+        QCOMPARE(cmd.exitCode(), 0);
+        const QString out = QString::fromLocal8Bit(cmd.readAllStandardOutput());
+        QVERIFY2(out.endsWith("); recorded\n"), qPrintable(out));
+        History history;
+        QVERIFY(!history.open(std::get<HistoryTarget>(historyTarget(server.url("history"))), History::Use::Read));
+        QCOMPARE(history.runs({}).size(), std::size_t(1));
+    }
+
     void passwordOnCommandLineRefused()
     {
         const ProgramRun run = runProgram(Q417_CMD_PATH, {"--port", "/dev/null", "test", "--history",
