@@ -6,6 +6,7 @@
 #include "boardview/board_test_window.h"
 #include "history/history.h"
 #include "history/run_queue.h"
+#include "postgres_server.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -16,13 +17,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QTest>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -208,17 +203,8 @@ private slots:
     // and once the server has had its time the run waits on the station.
     void aServerThatNeverAnswersHoldsNothingUp()
     {
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
-        QVERIFY(::listen(listener, 8) == 0);
-        QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0);
-        const auto closeIt = qScopeGuard([&] { ::close(listener); });
-        qputenv("Q417_HISTORY",
-                QStringLiteral("postgresql://postgres@127.0.0.1:%1/silent").arg(ntohs(address.sin_port)).toLocal8Bit());
+        const SilentServer silent;
+        qputenv("Q417_HISTORY", silent.url().toLocal8Bit());
         Bench t;
         QCOMPARE(heading(*t.test), QStringLiteral("Earlier runs: enter a serial number"));
         t.test->findChild<QCheckBox *>(QStringLiteral("BoardTestQuick"))->setChecked(true);

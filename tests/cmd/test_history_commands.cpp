@@ -548,7 +548,7 @@ private slots:
         // The history made, and what holds it up.
         QVERIFY(runProgram(Q417_CMD_PATH, {"history", "--import", "/dev/null", "--history", where}, env).status == 65);
         std::unique_ptr<QSqlDatabase> holder;
-        int listener = -1;
+        std::unique_ptr<SilentServer> silent;
         if (how == u"lock") {
             const HistoryTarget target = std::get<HistoryTarget>(historyTarget(where));
             holder = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase("QPSQL", "holder"));
@@ -559,16 +559,8 @@ private slots:
             QVERIFY(holder->open() && holder->transaction());
             QVERIFY(QSqlQuery(*holder).exec("LOCK TABLE runs IN SHARE MODE"));
         } else {
-            // Listening, so that connections are taken, but never accepted.
-            listener = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            socklen_t length = sizeof address;
-            QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
-            QVERIFY(::listen(listener, 8) == 0);
-            QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0);
-            where = QStringLiteral("postgresql://postgres@127.0.0.1:%1/silent").arg(ntohs(address.sin_port));
+            silent = std::make_unique<SilentServer>();
+            where = silent->url();
         }
         BoardProcess board({"--fast"});
         QVERIFY(board.started());
@@ -581,10 +573,8 @@ private slots:
         RunQueue queue;
         QVERIFY(!queue.open(station.filePath("data/q417-test/queue.sqlite3")));
         QCOMPARE(queue.waiting(where).size(), std::size_t(1));
-        if (how != u"lock") {
-            ::close(listener);
+        if (!holder)
             return;
-        }
         holder->rollback();
         holder->close();
         holder.reset();

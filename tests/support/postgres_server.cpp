@@ -47,6 +47,27 @@ int freePort()
 
 } // namespace
 
+SilentServer::SilentServer()
+{
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    // Listening, so that the system takes connections, but never accepting them.
+    if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::listen(socket_, 8) == 0 && ::getsockname(socket_, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port_ = ntohs(address.sin_port);
+}
+
+SilentServer::~SilentServer()
+{
+    if (socket_ >= 0)
+        ::close(socket_);
+}
+
+QString SilentServer::url() const { return QStringLiteral("postgresql://postgres@127.0.0.1:%1/silent").arg(port_); }
+
 PostgresServer::PostgresServer()
 {
     bin_ = serverBinaries();

@@ -8,6 +8,23 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// A port of 127.0.0.1 that takes connections and never answers them, as a
+// server that has hung does; closed at the end.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+
+    // postgresql://postgres@127.0.0.1:PORT/silent
+    QString url() const;
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
 class PostgresServer {
 public:
     PostgresServer();
