@@ -48,6 +48,14 @@ int RunRecord::checksPassed() const
         std::count_if(checks.begin(), checks.end(), [](const CheckResult &c) { return c.state == CheckState::Passed; }));
 }
 
+int RunRecord::exchanges() const
+{
+    int all = 0;
+    for (const CheckResult &check : checks)
+        all += check.exchanges;
+    return all;
+}
+
 int RunRecord::checksInPlan() const
 {
     return static_cast<int>(

@@ -62,6 +62,8 @@ struct RunRecord {
     // The check whose findings are the channel map's, if the run has one.
     const CheckResult *channelMapCheck() const;
     int checksPassed() const;
+    // Every check's exchanges: none when the port never opened.
+    int exchanges() const;
     // The checks the run was to make: those its options left out are not.
     int checksInPlan() const;
 

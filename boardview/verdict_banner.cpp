@@ -80,10 +80,9 @@ QString VerdictBanner::headlineOf(BoardTest::Verdict verdict)
     return QStringLiteral("▶ RUNNING");
 }
 
-void VerdictBanner::showReady()
+void VerdictBanner::showReady(const QString &detail)
 {
-    paintAs(QStringLiteral("○ READY"), QStringLiteral("Scan or type the serial number, then Start"), QColor(230, 230, 230),
-         Qt::black);
+    paintAs(QStringLiteral("○ READY"), detail, QColor(230, 230, 230), Qt::black);
 }
 
 void VerdictBanner::showRunning(const QString &check, const QString &timeLeft)
@@ -101,6 +100,33 @@ void VerdictBanner::showVerdict(BoardTest::Verdict verdict, const QString &seria
     const QString when = started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     paintAs(headlineOf(verdict), QStringLiteral("%1 · %2 · %3 s").arg(board, when, QString::number(seconds, 'f', 1)),
          colours.background, colours.text);
+}
+
+void VerdictBanner::showVerdict(BoardTest::Verdict verdict, const QString &detail)
+{
+    const Colours colours = coloursOf(verdict);
+    paintAs(headlineOf(verdict), detail, colours.background, colours.text);
+}
+
+void VerdictBanner::showChecking(const QString &detail)
+{
+    paintAs(QStringLiteral("… CHECKING"), detail, QColor(200, 215, 235), Qt::black);
+}
+
+void VerdictBanner::showNotTested(const QString &why)
+{
+    paintAs(QStringLiteral("⊘ NOT TESTED"), why, QColor(95, 60, 140), Qt::white);
+}
+
+void VerdictBanner::setLetterSizes(int headlinePixels, int detailPixels)
+{
+    for (const auto &[label, pixels] : {std::pair{headline_, headlinePixels}, {detail_, detailPixels}}) {
+        QFont font = label->font();
+        font.setPixelSize(pixels);
+        font.setBold(label == headline_);
+        label->setFont(font);
+    }
+    detail_->setWordWrap(true);
 }
 
 QString VerdictBanner::headline() const { return headline_->text(); }
