@@ -31,6 +31,11 @@ Colours coloursOf(BoardTest::Verdict verdict)
     return {QColor(35, 85, 165), Qt::white};
 }
 
+// The words for states that are not a run's verdict.
+const QString ready = QStringLiteral("○ READY");
+const QString checking = QStringLiteral("… CHECKING");
+const QString notTested = QStringLiteral("⊘ NOT TESTED");
+
 } // namespace
 
 VerdictBanner::VerdictBanner(QWidget *parent)
@@ -80,9 +85,18 @@ QString VerdictBanner::headlineOf(BoardTest::Verdict verdict)
     return QStringLiteral("▶ RUNNING");
 }
 
+QStringList VerdictBanner::headlines()
+{
+    QStringList all{ready, checking, notTested};
+    for (const auto verdict : {BoardTest::Verdict::Running, BoardTest::Verdict::Passed, BoardTest::Verdict::Failed,
+                               BoardTest::Verdict::Error, BoardTest::Verdict::Interrupted})
+        all << headlineOf(verdict);
+    return all;
+}
+
 void VerdictBanner::showReady(const QString &detail)
 {
-    paintAs(QStringLiteral("○ READY"), detail, QColor(230, 230, 230), Qt::black);
+    paintAs(ready, detail, QColor(230, 230, 230), Qt::black);
 }
 
 void VerdictBanner::showRunning(const QString &check, const QString &timeLeft)
@@ -110,12 +124,12 @@ void VerdictBanner::showVerdict(BoardTest::Verdict verdict, const QString &detai
 
 void VerdictBanner::showChecking(const QString &detail)
 {
-    paintAs(QStringLiteral("… CHECKING"), detail, QColor(200, 215, 235), Qt::black);
+    paintAs(checking, detail, QColor(200, 215, 235), Qt::black);
 }
 
 void VerdictBanner::showNotTested(const QString &why)
 {
-    paintAs(QStringLiteral("⊘ NOT TESTED"), why, QColor(95, 60, 140), Qt::white);
+    paintAs(notTested, why, QColor(95, 60, 140), Qt::white);
 }
 
 void VerdictBanner::setLetterSizes(int headlinePixels, int detailPixels)

@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <QStringList>
 
 class QDateTime;
 class QLabel;
@@ -20,6 +21,9 @@ public:
 
     // "✔ PASSED", "✘ FAILED", "⚠ ERROR", "■ INTERRUPTED", "▶ RUNNING".
     static QString headlineOf(BoardTest::Verdict verdict);
+    // Every word the banner may show, for a face that sizes its letters so
+    // that the longest fits.
+    static QStringList headlines();
 
     void showReady(const QString &detail = QStringLiteral("Scan or type the serial number, then Start"));
     void showRunning(const QString &check, const QString &timeLeft);

@@ -18,10 +18,7 @@
 
 namespace {
 
-// Letters for a screen across the room: the verdict's word larger where
-// fewer tiles share the screen.
-constexpr int headlinePixels = 48;
-constexpr int largeHeadlinePixels = 72;
+// Letters for a screen across the room.
 constexpr int linePixels = 20;
 constexpr int fieldPixels = 24;
 constexpr int smallPixels = 16;
@@ -104,7 +101,7 @@ void keyWithinTile(QPushButton *button, QWidget *tile)
 
 } // namespace
 
-SocketTile::SocketTile(int number, const QString &port, bool largeLetters, QWidget *parent)
+SocketTile::SocketTile(int number, const QString &port, int headlinePixels, QWidget *parent)
     : QGroupBox(parent), number_(number)
 {
     setObjectName(QStringLiteral("Socket%1").arg(number));
@@ -135,7 +132,8 @@ SocketTile::SocketTile(int number, const QString &port, bool largeLetters, QWidg
 
     banner_ = new VerdictBanner(this);
     banner_->setObjectName(QStringLiteral("SocketVerdict%1").arg(number));
-    banner_->setLetterSizes(largeLetters ? largeHeadlinePixels : headlinePixels, linePixels);
+    // The lines under the word grow with it, from 20 pixels.
+    banner_->setLetterSizes(headlinePixels, std::max(linePixels, headlinePixels * 2 / 5));
     banner_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
     progress_ = new QProgressBar(this);

@@ -23,9 +23,9 @@ class QPushButton;
 
 class SocketTile final : public QGroupBox {
 public:
-    // `number` counts from 1; `port` as the station names it; `largeLetters`
-    // letters where one or two tiles share the window.
-    SocketTile(int number, const QString &port, bool largeLetters, QWidget *parent);
+    // `number` counts from 1; `port` as the station names it; the verdict's
+    // word in letters `headlinePixels` tall.
+    SocketTile(int number, const QString &port, int headlinePixels, QWidget *parent);
 
     int number() const { return number_; }
     QLineEdit &serialField() const { return *serial_; }

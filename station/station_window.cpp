@@ -1,6 +1,7 @@
 #include "station/station_window.h"
 
 #include "run/board_run.h"
+#include "boardview/verdict_banner.h"
 #include "serial/line_settings.h"
 #include "station/shift_bar.h"
 #include "station/socket_tile.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QScreen>
@@ -31,6 +33,23 @@ QString howTested(const StationOptions &options)
     return how;
 }
 
+// The largest letters, from 40 to 96 pixels, in which the banner's longest
+// word fits a tile `width` pixels wide.
+int headlinePixelsFor(int width, QFont font)
+{
+    font.setBold(true);
+    int pixels = 96;
+    for (; pixels > 40; pixels -= 4) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        const QStringList words = VerdictBanner::headlines();
+        if (std::all_of(words.begin(), words.end(),
+                        [&](const QString &word) { return metrics.horizontalAdvance(word) <= width; }))
+            break;
+    }
+    return pixels;
+}
+
 } // namespace
 
 StationWindow::StationWindow(const StationOptions &options, Dialogs &dialogs)
@@ -46,13 +65,15 @@ StationWindow::StationWindow(const StationOptions &options, Dialogs &dialogs)
                              .reportDir = options.reportDir,
                              .history = options.history};
     const StationRules rules{.serialPattern = options.serialPattern, .maxAttempts = options.maxAttempts};
-    // One tile, two side by side, three or four two by two.
+    // One tile, two side by side, three or four two by two; each tile's
+    // word as large as its share of the screen lets it be, less the frames
+    // around it.
     const int columns = options.ports.size() == 1 ? 1 : 2;
+    const int headlinePixels = headlinePixelsFor(screen()->availableGeometry().width() / columns - 100, font());
     auto *grid = new QGridLayout;
     for (std::size_t i = 0; i < options.ports.size(); ++i) {
         const CommPort &port = options.ports[i];
-        auto *tile = new SocketTile(static_cast<int>(i + 1), port.devicePath(), options.ports.size() <= 2,
-                                    this);
+        auto *tile = new SocketTile(static_cast<int>(i + 1), port.devicePath(), headlinePixels, this);
         RunRequest socketRequest = request;
         socketRequest.port = port;
         StationSocket::Around around{

@@ -113,9 +113,9 @@ class Desktop:
                           lambda: next((w for w in self.windows() if w.name == MAIN_TITLE), None))
         return app, window
 
-    def start_app(self):
+    def start_app(self, program="q417-test", *arguments):
         log = open(os.path.join(self.work, "app.log"), "w")
-        app = subprocess.Popen([os.path.join(self.build, "q417-test")], stdout=log,
+        app = subprocess.Popen([os.path.join(self.build, program), *arguments], stdout=log,
                                stderr=subprocess.STDOUT)
         self.processes.append(app)
         return app
@@ -134,9 +134,9 @@ class Desktop:
                 pass
         return found
 
-    def windows(self):
+    def windows(self, program="q417-test"):
         shown = []
-        for app in self.applications():
+        for app in self.applications(program):
             try:
                 for i in range(app.childCount):
                     w = app.getChildAtIndex(i)
