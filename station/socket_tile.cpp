@@ -48,9 +48,19 @@ QString errorReason(const BoardTest::RunRecord &record)
     return BoardTest::errorReasonName(record.errorReason);
 }
 
+// The system's reason a port did not open, without the port's name, which
+// the tile shows already: "no such device (No such file or directory)".
+QString whyNotOpened(const BoardTest::RunRecord &record)
+{
+    const QString finding = firstFinding(record).value_or(errorReason(record));
+    const QString after = record.identity.port + QStringLiteral(": ");
+    const qsizetype at = finding.lastIndexOf(after);
+    return at < 0 ? finding : finding.mid(at + after.size());
+}
+
 // Under the verdict: which board and when, what was found, and whether the
 // run is kept.
-QString endedLines(const BoardRunResult &result, int socket)
+QString endedLines(const BoardRunResult &result)
 {
     const BoardTest::RunRecord &record = result.record;
     QStringList lines;
@@ -69,10 +79,8 @@ QString endedLines(const BoardRunResult &result, int socket)
         break;
     case BoardTest::Verdict::Error:
         if (!sent) {
-            // The port stands at the top of the tile already.
-            lines << firstFinding(record).value_or(errorReason(record)).replace(record.identity.port,
-                                                                                QStringLiteral("the adapter"));
-            lines << QStringLiteral("Nothing was sent: check socket %1's adapter, then scan again").arg(socket);
+            lines << QStringLiteral("The adapter did not open: ") + whyNotOpened(record);
+            lines << QStringLiteral("Nothing was sent: check it, then scan again");
         } else {
             lines << firstFinding(record).value_or(errorReason(record));
         }
@@ -111,14 +119,17 @@ SocketTile::SocketTile(int number, const QString &port, int headlinePixels, QWid
     titleFont.setBold(true);
     setFont(titleFont);
 
-    auto *portLabel = new QLabel(port, this);
-    portLabel->setObjectName(QStringLiteral("SocketPort%1").arg(number));
-    portLabel->setTextFormat(Qt::PlainText);
-    portLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    port_ = new QLabel(port, this);
+    port_->setObjectName(QStringLiteral("SocketPort%1").arg(number));
+    port_->setTextFormat(Qt::PlainText);
+    port_->setToolTip(port);
+    // A stable name is long: it gives way to the tile's width, not the
+    // tile to it (see resizeEvent).
+    port_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont plain = font();
     plain.setBold(false);
     plain.setPixelSize(smallPixels);
-    portLabel->setFont(plain);
+    port_->setFont(plain);
 
     serial_ = new QLineEdit(this);
     serial_->setObjectName(QStringLiteral("SocketSerial%1").arg(number));
@@ -172,7 +183,7 @@ SocketTile::SocketTile(int number, const QString &port, int headlinePixels, QWid
     running->addWidget(findings_);
     running->addWidget(map_);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(portLabel);
+    layout->addWidget(port_);
     layout->addLayout(field);
     layout->addWidget(banner_, 1);
     layout->addWidget(note_);
@@ -185,6 +196,14 @@ SocketTile::SocketTile(int number, const QString &port, int headlinePixels, QWid
 }
 
 QString SocketTile::note() const { return note_->text(); }
+
+// The port's name whole where it fits, else shortened in its middle, where
+// the stable names of two adapters are alike.
+void SocketTile::resizeEvent(QResizeEvent *event)
+{
+    QGroupBox::resizeEvent(event);
+    port_->setText(port_->fontMetrics().elidedText(port_->toolTip(), Qt::ElideMiddle, port_->width()));
+}
 
 void SocketTile::takeKeyboard()
 {
@@ -226,7 +245,7 @@ void SocketTile::showEnded(const BoardRunResult &result)
 {
     progress_->setValue(result.record.exchanges() > 0 ? 100 : 0);
     progress_->setFormat(QStringLiteral("%p%"));
-    banner_->showVerdict(result.record.verdict, endedLines(result, number_));
+    banner_->showVerdict(result.record.verdict, endedLines(result));
 }
 
 void SocketTile::showNote(const QString &note)

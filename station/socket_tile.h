@@ -54,8 +54,12 @@ public:
     // The socket is testing (its Stop is there) or not.
     void setTesting(bool testing);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     int number_;
+    QLabel *port_ = nullptr;
     QLineEdit *serial_ = nullptr;
     VerdictBanner *banner_ = nullptr;
     QProgressBar *progress_ = nullptr;

@@ -94,6 +94,8 @@ StationWindow::StationWindow(const StationOptions &options, Dialogs &dialogs)
         tiles_.push_back(tile);
         grid->addWidget(tile, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
     }
+    for (int column = 0; column < columns; ++column)
+        grid->setColumnStretch(column, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(shift_);
     layout->addLayout(grid, 1);

@@ -389,9 +389,8 @@ private slots:
         const QStringList said = station.detail(1);
         QCOMPARE(said.size(), 4);
         QCOMPARE(said[0].section(QStringLiteral(" · "), 0, 0), QStringLiteral("SN-0042"));
-        QVERIFY2(said[1].startsWith(QStringLiteral("cannot open the port: ")) && !said[1].contains(station.unplugged(1)),
-                 qPrintable(said[1]));
-        QCOMPARE(said[2], QStringLiteral("Nothing was sent: check socket 1's adapter, then scan again"));
+        QCOMPARE(said[1], QStringLiteral("The adapter did not open: no such device (No such file or directory)"));
+        QCOMPARE(said[2], QStringLiteral("Nothing was sent: check it, then scan again"));
         QCOMPARE(said[3], QStringLiteral("recorded"));
         // Not a board tested: it was sent nothing.
         QVERIFY(station.window->shift().sinceStart().endsWith(QStringLiteral(": 0 boards tested, 0 passed, first-pass yield –")));
