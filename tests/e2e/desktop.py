@@ -40,6 +40,10 @@ class Desktop:
     def __init__(self, build_dir):
         self.build = os.path.abspath(build_dir)
         self.work = tempfile.mkdtemp(prefix="q417-e2e-")
+        # The programs' history and settings are the scenario's own, never
+        # the user's.
+        os.environ["XDG_DATA_HOME"] = os.path.join(self.work, "data")
+        os.environ["XDG_CONFIG_HOME"] = os.path.join(self.work, "config")
         self.processes = []
         self.start_x()
         # Wake the accessibility bus before any program starts, so that the
