@@ -17,8 +17,12 @@ namespace {
 // it made (none: its port never opened; nothing: an older history).
 RunLine line(const char *started, const char *verdict, std::optional<int> exchanges = 120)
 {
-    return RunLine{.id = {}, .started = QLatin1String(started), .serial = QStringLiteral("SN-0042"),
-                   .verdict = QLatin1String(verdict), .exchanges = exchanges};
+    RunLine run;
+    run.started = QLatin1String(started);
+    run.serial = QStringLiteral("SN-0042");
+    run.verdict = QLatin1String(verdict);
+    run.exchanges = exchanges;
+    return run;
 }
 
 BoardTest::RunRecord runOf(const QString &serial, BoardTest::Verdict verdict, const QDateTime &started,
@@ -44,7 +48,8 @@ std::optional<Answer> answerOf(HistoryLooks &looks, Ask ask)
 {
     std::optional<Answer> answer;
     ask(looks, [&answer](const Answer &given) { answer = given; });
-    QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000);
+    if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000))
+        return std::nullopt;
     return answer;
 }
 
