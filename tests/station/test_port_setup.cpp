@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -150,6 +151,13 @@ private slots:
         QVERIFY(!socketPorts(optionsOf({"--set-up"}), [](const QStringList &) { return std::nullopt; }));
         ports = socketPorts(optionsOf({}), choose({}));
         QCOMPARE(pathsOf(*ports), QStringList{"/dev/ttyACM0"});
+
+        // Settings edited by hand that name no port are asked for again.
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "q417-test", "q417-station")
+            .setValue("sockets/ports", QStringList{"0", " "});
+        ports = socketPorts(optionsOf({}), choose({"/dev/ttyUSB3"}));
+        QCOMPARE(asked, 3);
+        QCOMPARE(pathsOf(*ports), QStringList{"/dev/ttyUSB3"});
     }
 };
 
