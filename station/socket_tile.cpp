@@ -1,10 +1,10 @@
 #include "station/socket_tile.h"
 
 #include "boardview/verdict_banner.h"
+#include "boardview/time_left.h"
 #include "run/threaded_run.h"
 #include "station/board_history.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,13 +22,6 @@ namespace {
 constexpr int linePixels = 20;
 constexpr int fieldPixels = 24;
 constexpr int smallPixels = 16;
-
-QString timeLeftText(double seconds)
-{
-    const int whole = static_cast<int>(std::ceil(seconds));
-    return whole >= 60 ? QStringLiteral("%1 min %2 s left").arg(whole / 60).arg(whole % 60)
-                       : QStringLiteral("%1 s left").arg(whole);
-}
 
 // As the history names a run's first finding: the first of its first check
 // that has one.
