@@ -18,6 +18,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -355,6 +356,30 @@ private slots:
         QCOMPARE(station.keyboardField(), &station.tile(1).serialField());
         QCOMPARE(station.frames(1), 0);
         QVERIFY(historyOf(station).empty());
+    }
+
+    // Without its history the station cannot keep its rules, nor record the
+    // run: the board is refused, and the shift's bar says why.
+    void aHistoryThatCannotBeReadRefusesTheBoard()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString history = dir.filePath(QStringLiteral("not-a-folder/history.sqlite3"));
+        StationFixture station({fast(goodBoard())}, {"--history", history});
+        QVERIFY(QTest::qWaitForWindowActive(station.window.get()));
+        station.scan(QStringLiteral("SN-0042"));
+        QVERIFY(station.waitUntilIdle(1));
+        QCOMPARE(station.headline(1), QStringLiteral("⊘ NOT TESTED"));
+        const QString said = station.detail(1).join(u'\n');
+        QVERIFY2(said.startsWith(QStringLiteral("The run history cannot be read, so SN-0042's earlier runs are not known: ")
+                                 + history + QStringLiteral(": ")),
+                 qPrintable(said));
+        QCOMPARE(station.frames(1), 0);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return station.window->shift().today().startsWith(QStringLiteral("Today: the run history cannot be read: ") + history); },
+            10000));
     }
 
     // A socket's adapter pulled out mid-test ends that socket's run in error;
