@@ -1,7 +1,7 @@
 #include "station/station_window.h"
 
-#include "run/board_run.h"
 #include "boardview/verdict_banner.h"
+#include "run/board_run.h"
 #include "serial/line_settings.h"
 #include "station/shift_bar.h"
 #include "station/socket_tile.h"
@@ -11,7 +11,6 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QLineEdit>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -19,7 +18,7 @@
 
 namespace {
 
-// "Full test at 19200 baud · Operator: Ann Smith · 3 attempts a board".
+// "Full test at 19200 baud · Operator: Ann Smith · at most 3 failed attempts a board".
 QString howTested(const StationOptions &options)
 {
     QString how = QStringLiteral("%1 test at %2 baud")
@@ -38,11 +37,11 @@ QString howTested(const StationOptions &options)
 int headlinePixelsFor(int width, QFont font)
 {
     font.setBold(true);
+    const QStringList words = VerdictBanner::headlines();
     int pixels = 96;
     for (; pixels > 40; pixels -= 4) {
         font.setPixelSize(pixels);
         const QFontMetrics metrics(font);
-        const QStringList words = VerdictBanner::headlines();
         if (std::all_of(words.begin(), words.end(),
                         [&](const QString &word) { return metrics.horizontalAdvance(word) <= width; }))
             break;
