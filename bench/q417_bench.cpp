@@ -13,6 +13,12 @@
 
 #include "boardview/board_test_window.h"
 #include "boardtest/runner.h"
+#include "history/history.h"
+#include "station/station_options.h"
+#include "station/station_socket.h"
+#include "station/station_window.h"
+#include "station/socket_tile.h"
+#include "timed_board.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +26,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -445,6 +453,146 @@ void severalBoards()
     }
 }
 
+// The station on `boards.size()` sockets at 19200 baud, its history in
+// `history`; the options after the ports as given.
+std::unique_ptr<StationWindow> stationOn(const std::vector<std::unique_ptr<TimedBoard>> &boards,
+                                         const QString &history, const QStringList &options, Dialogs &dialogs)
+{
+    QStringList words;
+    for (const auto &board : boards)
+        words << QStringLiteral("--port") << board->device();
+    words << QStringLiteral("--speed") << QStringLiteral("1") << QStringLiteral("--history") << history << options;
+    auto window = std::make_unique<StationWindow>(std::get<StationOptions>(readStationCommandLine(words)), dialogs);
+    window->resize(1280, 800);
+    window->show();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+// What a scanner does in socket `socket`: the serial typed, then Enter.
+void scanInto(StationWindow &window, std::size_t socket, const QString &serial)
+{
+    QLineEdit &field = window.tiles().at(socket)->serialField();
+    QTest::keyClicks(&field, serial);
+    QTest::keyClick(&field, Qt::Key_Return);
+}
+
+bool anyBusy(const StationWindow &window)
+{
+    return std::any_of(window.sockets().begin(), window.sockets().end(),
+                       [](const StationSocket *socket) { return socket->busy(); });
+}
+
+void untilIdle(const StationWindow &window)
+{
+    while (anyBusy(window))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// A board test in each of `sockets` sockets at once, each scanned as the
+// last one's test has begun: the slowest run's time, and the station's CPU
+// (the window and every socket's thread) per exchange of them all.
+TestRun stationTest(int sockets, bool quick)
+{
+    std::vector<std::unique_ptr<TimedBoard>> boards;
+    for (int b = 0; b < sockets; ++b)
+        boards.push_back(std::make_unique<TimedBoard>());
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    const auto window = stationOn(boards, dir.filePath(QStringLiteral("history.sqlite3")),
+                                  quick ? QStringList{QStringLiteral("--quick")} : QStringList{}, dialogs);
+    const double cpu0 = cpuSeconds();
+    for (int b = 0; b < sockets; ++b) {
+        scanInto(*window, static_cast<std::size_t>(b), QStringLiteral("SN-%1").arg(b + 1, 4, 10, QLatin1Char('0')));
+        while (!window->sockets()[static_cast<std::size_t>(b)]->testing())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    untilIdle(*window);
+    TestRun run;
+    run.cpuSeconds = cpuSeconds() - cpu0;
+    for (const StationSocket *socket : window->sockets()) {
+        const auto &record = socket->lastRecord();
+        if (!record || record->verdict != BoardTest::Verdict::Passed)
+            return TestRun{};
+        run.seconds = std::max(run.seconds, record->seconds);
+        run.floorSeconds = std::max(run.floorSeconds, record->floorSeconds);
+        run.exchanges += record->exchanges();
+    }
+    return run;
+}
+
+// Four sockets at once against one, quick and full; and from Enter to the
+// board's first frame, the board's earlier runs looked up in a history that
+// holds a few thousand runs.
+void station()
+{
+    std::printf("The station (@19200, one run each)\n");
+    for (const bool quick : {true, false}) {
+        const QString detail = quick ? QStringLiteral("quick") : QStringLiteral("full");
+        const TestRun one = stationTest(1, quick);
+        const TestRun four = stationTest(4, quick);
+        if (one.seconds <= 0 || four.seconds <= 0) {
+            std::printf("  the station's %s test did not pass\n", qPrintable(detail));
+            continue;
+        }
+        add("station test time", QStringLiteral("1 socket, ") + detail, single(one.seconds), "s");
+        add("station test time", QStringLiteral("4 sockets, ") + detail, single(four.seconds), "s");
+        const double ratio = four.seconds / one.seconds;
+        add("  4 sockets / 1", detail, single(ratio), "x", "<= 1.02", ratio <= 1.02);
+        add("  CPU per exchange", QStringLiteral("1 socket, ") + detail, single(one.cpuSeconds * 1000 / one.exchanges),
+            "ms");
+        const double cpu = four.cpuSeconds * 1000 / four.exchanges;
+        add("  CPU per exchange", QStringLiteral("4 sockets, ") + detail, single(cpu), "ms", "<= 1.0 ms", cpu <= 1.0);
+    }
+
+    // A line's history: 1000 boards, two runs each.
+    QTemporaryDir dir;
+    const QString historyFile = dir.filePath(QStringLiteral("history.sqlite3"));
+    {
+        History history;
+        history.open(std::get<HistoryTarget>(historyTarget(historyFile)));
+        BoardTest::CheckResult check(QStringLiteral("answers"));
+        check.state = BoardTest::CheckState::Passed;
+        check.exchanges = 99;
+        for (int i = 0; i < 2000; ++i) {
+            BoardTest::RunRecord run;
+            run.identity = BoardTest::RunIdentity{.tool = QStringLiteral("q417-station"),
+                                                  .version = QStringLiteral(Q417_VERSION),
+                                                  .port = QStringLiteral("/dev/ttyUSB0"),
+                                                  .baud = 19200,
+                                                  .started = QDateTime::currentDateTime().addSecs(i - 4000),
+                                                  .serial = QStringLiteral("LINE-%1").arg(i / 2),
+                                                  .operatorName = {},
+                                                  .station = QStringLiteral("line-1"),
+                                                  .stablePort = std::nullopt};
+            run.checks = {check};
+            run.verdict = i % 2 ? BoardTest::Verdict::Passed : BoardTest::Verdict::Failed;
+            history.record(run);
+        }
+    }
+    std::vector<std::unique_ptr<TimedBoard>> boards;
+    boards.push_back(std::make_unique<TimedBoard>());
+    ScriptedDialogs dialogs;
+    const auto window = stationOn(boards, historyFile, {QStringLiteral("--quick")}, dialogs);
+    StationSocket &socket = *window->sockets().front();
+    QLineEdit &field = window->tiles().front()->serialField();
+    std::vector<double> enterToFrame;
+    for (int i = 0; i < runs; ++i) {
+        QTest::keyClicks(&field, QStringLiteral("LINE-%1").arg(2000 + i));
+        const auto enter = TimedBoard::Clock::now();
+        QTest::keyClick(&field, Qt::Key_Return);
+        while (!socket.testing() && socket.busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const auto frame = boards.front()->frameAfter(enter, enter + std::chrono::seconds(5));
+        if (frame)
+            enterToFrame.push_back(std::chrono::duration<double, std::milli>(*frame - enter).count());
+        socket.stop();
+        untilIdle(*window);
+    }
+    const Stats first = statsOf(enterToFrame);
+    add("Enter to first frame", "history of 2000 runs, SQLite", first, "ms", "<= 50 ms", first.max <= 50);
+}
+
 void boardTests(bool quick)
 {
     const int times = quick ? 3 : 1;
@@ -570,6 +718,7 @@ int main(int argc, char *argv[])
         {"usb", usbAdapter},
         {"script", scriptOverhead},   {"log", logCost},
         {"board-test-quick", [] { boardTests(true); }}, {"several-boards", severalBoards},               {"board-test-full", [] { boardTests(false); }},
+        {"station", station},
         {"memory", memory},           {"peer", peer},
     };
     QStringList known;

@@ -48,6 +48,14 @@ int RunRecord::checksPassed() const
         std::count_if(checks.begin(), checks.end(), [](const CheckResult &c) { return c.state == CheckState::Passed; }));
 }
 
+int RunRecord::exchanges() const
+{
+    int all = 0;
+    for (const CheckResult &check : checks)
+        all += check.exchanges;
+    return all;
+}
+
 int RunRecord::checksInPlan() const
 {
     return static_cast<int>(
@@ -82,10 +90,14 @@ QString verdictLine(const RunRecord &record)
     QString line = verdictWords(record);
     if (!record.keptIn)
         return line;
-    line += QStringLiteral("; ") + keptName(record.keptIn->state);
-    if (record.keptIn->state != KeptIn::State::Recorded)
-        line += QStringLiteral(": ") + record.keptIn->reason;
-    return line;
+    return line + QStringLiteral("; ") + keptLine(*record.keptIn);
+}
+
+QString keptLine(const KeptIn &kept)
+{
+    if (kept.state == KeptIn::State::Recorded || kept.reason.isEmpty())
+        return keptName(kept.state);
+    return keptName(kept.state) + QStringLiteral(": ") + kept.reason;
 }
 
 namespace {

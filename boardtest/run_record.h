@@ -75,6 +75,8 @@ struct RunRecord {
     // The check whose findings are the channel map's, if the run has one.
     const CheckResult *channelMapCheck() const;
     int checksPassed() const;
+    // Every check's exchanges: none when the port never opened.
+    int exchanges() const;
     // The checks the run was to make: those its options left out are not.
     int checksInPlan() const;
 
@@ -88,5 +90,7 @@ QString checkLine(const CheckResult &check);
 QString verdictLine(const RunRecord &record);
 // "recorded", "queued", "not recorded".
 QString keptName(KeptIn::State state);
+// "recorded", "queued: the history did not answer".
+QString keptLine(const KeptIn &kept);
 
 } // namespace BoardTest

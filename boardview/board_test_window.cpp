@@ -6,6 +6,7 @@
 #include "boardview/earlier_runs.h"
 #include "boardview/findings_list.h"
 #include "boardview/report_folder.h"
+#include "boardview/time_left.h"
 #include "boardview/verdict_banner.h"
 #include "base/output_paths.h"
 #include "base/whole_file.h"
@@ -46,13 +47,6 @@ QString checkText(const BoardTest::CheckResult &check)
     if (check.state == BoardTest::CheckState::Error)
         return QStringLiteral("%1: %2: %3").arg(check.name, state, check.reason);
     return QStringLiteral("%1: %2").arg(check.name, state);
-}
-
-QString timeLeftText(double seconds)
-{
-    const int whole = static_cast<int>(std::ceil(seconds));
-    return whole >= 60 ? QStringLiteral("%1 min %2 s left").arg(whole / 60).arg(whole % 60)
-                       : QStringLiteral("%1 s left").arg(whole);
 }
 
 bool ended(BoardTest::CheckState state)

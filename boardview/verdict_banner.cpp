@@ -31,6 +31,11 @@ Colours coloursOf(BoardTest::Verdict verdict)
     return {QColor(35, 85, 165), Qt::white};
 }
 
+// The words for states that are not a run's verdict.
+const QString ready = QStringLiteral("○ READY");
+const QString checking = QStringLiteral("… CHECKING");
+const QString notTested = QStringLiteral("⊘ NOT TESTED");
+
 } // namespace
 
 VerdictBanner::VerdictBanner(QWidget *parent)
@@ -80,10 +85,18 @@ QString VerdictBanner::headlineOf(BoardTest::Verdict verdict)
     return QStringLiteral("▶ RUNNING");
 }
 
-void VerdictBanner::showReady()
+QStringList VerdictBanner::headlines()
 {
-    paintAs(QStringLiteral("○ READY"), QStringLiteral("Scan or type the serial number, then Start"), QColor(230, 230, 230),
-         Qt::black);
+    QStringList all{ready, checking, notTested};
+    for (const auto verdict : {BoardTest::Verdict::Running, BoardTest::Verdict::Passed, BoardTest::Verdict::Failed,
+                               BoardTest::Verdict::Error, BoardTest::Verdict::Interrupted})
+        all << headlineOf(verdict);
+    return all;
+}
+
+void VerdictBanner::showReady(const QString &detail)
+{
+    paintAs(ready, detail, QColor(230, 230, 230), Qt::black);
 }
 
 void VerdictBanner::showRunning(const QString &check, const QString &timeLeft)
@@ -103,6 +116,33 @@ void VerdictBanner::showVerdict(BoardTest::Verdict verdict, const QString &seria
     if (!kept.isEmpty())
         detail += QStringLiteral(" · ") + kept;
     paintAs(headlineOf(verdict), detail, colours.background, colours.text);
+}
+
+void VerdictBanner::showVerdict(BoardTest::Verdict verdict, const QString &detail)
+{
+    const Colours colours = coloursOf(verdict);
+    paintAs(headlineOf(verdict), detail, colours.background, colours.text);
+}
+
+void VerdictBanner::showChecking(const QString &detail)
+{
+    paintAs(checking, detail, QColor(200, 215, 235), Qt::black);
+}
+
+void VerdictBanner::showNotTested(const QString &why)
+{
+    paintAs(notTested, why, QColor(95, 60, 140), Qt::white);
+}
+
+void VerdictBanner::setLetterSizes(int headlinePixels, int detailPixels)
+{
+    for (const auto &[label, pixels] : {std::pair{headline_, headlinePixels}, {detail_, detailPixels}}) {
+        QFont font = label->font();
+        font.setPixelSize(pixels);
+        font.setBold(label == headline_);
+        label->setFont(font);
+    }
+    detail_->setWordWrap(true);
 }
 
 QString VerdictBanner::headline() const { return headline_->text(); }

@@ -2,18 +2,9 @@
 // q417-test's command line, read before the application object exists: the
 // help, the version and a refused option need no display.
 
-#include <QString>
-#include <QStringList>
+#include "widgets/qt_command_line.h"
 
 #include <optional>
-
-// The program ends at once: this goes to standard output or standard error,
-// and the program ends with this status.
-struct CommandLineEnd {
-    int status;
-    QString out;
-    QString err;
-};
 
 // Reads the words after the program's name. Nothing means: start the window,
 // handing every word on to Qt, which takes its own options (-platform,

@@ -9,8 +9,10 @@ set(CPACK_PACKAGE_DESCRIPTION
     "A desktop window that drives a Q-417 DMX interface board over a serial
 line: each button sends one command frame and waits for the board's answer,
 and a traffic log shows every frame and answer as decimal bytes. q417-cmd
-runs the same commands from a script; q417-board is a simulated board on a
-pseudo-terminal for trying both without hardware.")
+runs the same commands from a script; q417-station is a production line's
+station, where an operator scans a board's serial number and reads its
+verdict, one to four sockets in one window; q417-board is a simulated board
+on a pseudo-terminal for trying them all without hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes docs/window.png from the real program: the main window with the Board
 # test window beside it, after a quick test of a simulated board whose channel
-# 65 has a stuck bit.
+# 65 has a stuck bit. Then docs/station.png: q417-station with four sockets,
+# a board passed, one failed, one under test and one whose adapter is missing.
 #   scripts/screenshots.sh [BUILD_DIR]    (default build/)
-# Needs q417-test and q417-board built, and Xvfb, xdotool and ImageMagick
-# (scripts/install-deps.sh installs them).
+# Needs q417-test, q417-station and q417-board built, and Xvfb, xdotool and
+# ImageMagick (scripts/install-deps.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -30,15 +31,19 @@ wait_until() {
   fail "timed out waiting for $what"
 }
 
-# An X server of our own. It has no window manager: we give the focus and
-# place the windows ourselves.
-Xvfb -displayfd 3 -screen 0 2400x1000x24 -br -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-wait_until "the X server" grep -q . "$work/display"
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
+# An X server of our own, of the size given. It has no window manager: we
+# give the focus and place the windows ourselves.
+start_x() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "$1" -br -nolisten tcp 3>"$work/display" 2>/dev/null &
+  pids+=($!)
+  wait_until "the X server" grep -q . "$work/display"
+  DISPLAY=":$(head -n1 "$work/display")"
+  export DISPLAY
+}
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
+start_x 2400x1000x24
 
 "$build/q417-board" --fast --stuck-bit 65:3:0 >"$work/board.out" &
 pids+=($!)
@@ -111,3 +116,48 @@ convert "$work/root.png" -crop "${width}x${height}+0+0" +repage -fill '#8a96a3' 
   -draw "rectangle $main_width,0 $((main_width + gap - 1)),$((height - 1))" \
   -draw "rectangle $((main_width + gap)),$tester_height $((width - 1)),$((height - 1))" "$out"
 echo "screenshots: wrote $out (${width}x${height}, $(replies) answers from the board)"
+
+# The station, on a screen of a station's size: four sockets, the first two
+# on boards that answer at once (one with a stuck bit), the third on one that
+# answers at the line's pace and is scanned later, so that it is still under
+# test when the others are done, the fourth on an adapter that is not there.
+start_x 1280x800x24
+export XDG_CONFIG_HOME="$work/config"
+# A board for the station, named for its report; its device in $device.
+station_board() {
+  "$build/q417-board" "${@:2}" >"$work/$1.out" &
+  pids+=($!)
+  wait_until "board $1's device" grep -q . "$work/$1.out"
+  device=$(head -n1 "$work/$1.out")
+}
+station_board good --fast; first=$device
+station_board stuck --fast --stuck-bit 65:3:0; second=$device
+station_board paced; third=$device
+"$build/q417-station" --port "$first" --port "$second" --port "$third" \
+  --port /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1ABC-if00-port0 --speed 1 --quick \
+  --operator "Ann Smith" --serial-pattern 'SN-[0-9]{4}' --history "$work/history.sqlite3" >"$work/station.log" 2>&1 &
+pids+=($!)
+wait_until "the station" shown_other '^Q-417 Station$'
+station=$(visible '^Q-417 Station$')
+# As a scanner types: the serial number, then Enter.
+scan() { xdotool type --delay 20 "$1"; xdotool key Return; sleep 0.5; }
+answered() { [ "$(grep -c '^reply' "$work/$1.out" || true)" -gt 0 ]; }
+scan SN-0041
+scan SN-0042
+wait_until "socket 2's test to start" answered stuck
+sleep 4
+scan SN-0043
+scan SN-0044
+# Sockets 1 and 2 are done when their boards have been quiet for a second.
+quiet() {
+  local before; before=$(cat "$work/good.out" "$work/stuck.out" | wc -l)
+  sleep 1
+  [ "$(cat "$work/good.out" "$work/stuck.out" | wc -l)" = "$before" ]
+}
+for _ in $(seq 30); do quiet && break; done
+quiet || fail "sockets 1 and 2 did not end"
+sleep 0.5
+read -r station_width station_height <<<"$(size "$station")"
+import -window root "$work/station.png"
+convert "$work/station.png" -crop "${station_width}x${station_height}+0+0" +repage docs/station.png
+echo "screenshots: wrote docs/station.png (${station_width}x${station_height})"

@@ -1,6 +1,7 @@
 #include "widgets/dialogs.h"
 
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -14,6 +15,38 @@ void showMessage(QMessageBox::Icon icon, const QString &message)
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
+
+// Lets through only the keys that move between the buttons, press one or
+// leave the box; a letter would otherwise press the button it underlines.
+class OnlyButtonKeys final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Space:
+            return false;
+        default:
+            return true;
+        }
+    }
+};
 
 } // namespace
 
@@ -43,6 +76,22 @@ QString QtDialogs::choose(const QString &question, const QStringList &answers)
     box.exec();
     const qsizetype chosen = buttons.indexOf(box.clickedButton());
     return answers[chosen >= 0 ? chosen : answers.size() - 1];
+}
+
+bool QtDialogs::confirm(const QString &title, const QString &question, const QString &yes)
+{
+    QMessageBox box(QMessageBox::Question, title, question);
+    box.setTextFormat(Qt::PlainText);
+    QAbstractButton *no = box.addButton(QStringLiteral("&No"), QMessageBox::RejectRole);
+    QAbstractButton *accept = box.addButton(yes, QMessageBox::AcceptRole);
+    box.setDefaultButton(qobject_cast<QPushButton *>(no));
+    box.setEscapeButton(no);
+    OnlyButtonKeys filter;
+    box.installEventFilter(&filter);
+    for (QAbstractButton *button : {no, accept})
+        button->installEventFilter(&filter);
+    box.exec();
+    return box.clickedButton() == accept;
 }
 
 std::optional<QString> QtDialogs::askFileToSave(const QString &title, const QString &suggested,

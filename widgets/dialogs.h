@@ -19,6 +19,13 @@ public:
     // it was.
     virtual QString choose(const QString &question, const QStringList &answers) = 0;
 
+    // A question whose safe answer is No: No is the default and what Escape
+    // or closing the box gives; true only for `yes`. The box is titled
+    // `title` (whose question it is). Keys without Alt do nothing in it but
+    // move, press and leave, so that a barcode scanner typing the next serial
+    // number cannot answer it with a letter.
+    virtual bool confirm(const QString &title, const QString &question, const QString &yes) = 0;
+
     virtual void tell(const QString &message) = 0;
 
     // A file to write to, starting from the one suggested, with the kinds of
@@ -39,6 +46,7 @@ class QtDialogs final : public Dialogs {
 public:
     std::optional<QString> ask(const QString &prompt, const QString &defaultAnswer) override;
     QString choose(const QString &question, const QStringList &answers) override;
+    bool confirm(const QString &title, const QString &question, const QString &yes) override;
     void tell(const QString &message) override;
     std::optional<QString> askFileToSave(const QString &title, const QString &suggested,
                                          const QString &filter) override;

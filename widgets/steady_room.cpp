@@ -18,6 +18,10 @@ QSize SteadyRoom::sizeHint() const
 
 QSize SteadyRoom::minimumSizeHint() const { return content_->minimumSizeHint(); }
 
+bool SteadyRoom::hasHeightForWidth() const { return content_->hasHeightForWidth(); }
+
+int SteadyRoom::heightForWidth(int width) const { return content_->heightForWidth(width); }
+
 // The content asks for new room (it has no layout of its own to ask): only
 // a change that does not fit goes on to the window.
 bool SteadyRoom::event(QEvent *event)
@@ -25,7 +29,10 @@ bool SteadyRoom::event(QEvent *event)
     if (event->type() != QEvent::LayoutRequest)
         return QWidget::event(event);
     const QSize wanted = content_->sizeHint();
-    if (wanted.height() != asked_.height() || wanted.width() > width())
+    const bool fits = hasHeightForWidth()
+                          ? heightForWidth(width()) == height()
+                          : wanted.height() == asked_.height() && wanted.width() <= width();
+    if (!fits)
         updateGeometry();
     return true;
 }

@@ -17,7 +17,8 @@ How an example is written
   starts empty, so a block may read what an earlier one wrote. Each block
   runs in a bash of its own, its commands one after another, with the built
   q417-cmd, q417-board and q417-test first on PATH; `echo $?` shows the exit
-  status of the command before it.
+  status of the command before it. A run recorded without --history goes
+  to a history of the block's own, never the user's.
 - $PORT: a block that names it gets a simulated board of its own, started
   before its first command, and $PORT is the board's device. A comment
   <!-- board: OPTIONS --> on the line before the block gives the board
@@ -134,6 +135,10 @@ def run_block(block, build, work):
                LC_ALL="C.UTF-8", TZ="UTC", QT_QPA_PLATFORM="offscreen", XDG_DATA_HOME=os.path.join(work, ".data"))
     board = None
     with tempfile.TemporaryDirectory() as folder:
+        # A history and settings of the block's own: never the user's, which
+        # another build may have taken to a newer schema.
+        env["XDG_DATA_HOME"] = os.path.join(folder, "data")
+        env["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
         try:
             if block.needs_board():
                 board, env["PORT"] = start_board(build, block.board_options, folder)

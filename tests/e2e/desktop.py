@@ -40,6 +40,10 @@ class Desktop:
     def __init__(self, build_dir):
         self.build = os.path.abspath(build_dir)
         self.work = tempfile.mkdtemp(prefix="q417-e2e-")
+        # The programs' history and settings are the scenario's own, never
+        # the user's.
+        os.environ["XDG_DATA_HOME"] = os.path.join(self.work, "data")
+        os.environ["XDG_CONFIG_HOME"] = os.path.join(self.work, "config")
         self.processes = []
         # The run history and the station's queue, of this run alone.
         os.environ["XDG_DATA_HOME"] = os.path.join(self.work, "data")
@@ -115,9 +119,9 @@ class Desktop:
                           lambda: next((w for w in self.windows() if w.name == MAIN_TITLE), None))
         return app, window
 
-    def start_app(self):
+    def start_app(self, program="q417-test", *arguments):
         log = open(os.path.join(self.work, "app.log"), "w")
-        app = subprocess.Popen([os.path.join(self.build, "q417-test")], stdout=log,
+        app = subprocess.Popen([os.path.join(self.build, program), *arguments], stdout=log,
                                stderr=subprocess.STDOUT)
         self.processes.append(app)
         return app
@@ -136,9 +140,9 @@ class Desktop:
                 pass
         return found
 
-    def windows(self):
+    def windows(self, program="q417-test"):
         shown = []
-        for app in self.applications():
+        for app in self.applications(program):
             try:
                 for i in range(app.childCount):
                     w = app.getChildAtIndex(i)

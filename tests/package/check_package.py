@@ -16,7 +16,9 @@ import sys
 import tempfile
 import time
 
-PROGRAMS = ["q417-test", "q417-cmd", "q417-board"]
+PROGRAMS = ["q417-test", "q417-station", "q417-cmd", "q417-board"]
+# The menu's entries: the tester's and the station's.
+ENTRIES = ["q417-test", "q417-station"]
 APP_ID = "org.example.q417test"
 PROGRAM = "-rwxr-xr-x"
 DATA = "-rw-r--r--"
@@ -24,12 +26,15 @@ DATA = "-rw-r--r--"
 # Every file the package installs, and nothing else.
 FILES = {
     "/usr/bin/q417-test": PROGRAM,
+    "/usr/bin/q417-station": PROGRAM,
     "/usr/bin/q417-cmd": PROGRAM,
     "/usr/bin/q417-board": PROGRAM,
     "/usr/share/applications/q417-test.desktop": DATA,
+    "/usr/share/applications/q417-station.desktop": DATA,
     "/usr/share/icons/hicolor/scalable/apps/q417-test.svg": DATA,
     "/usr/share/metainfo/%s.metainfo.xml" % APP_ID: DATA,
     "/usr/share/man/man1/q417-test.1.gz": DATA,
+    "/usr/share/man/man1/q417-station.1.gz": DATA,
     "/usr/share/man/man1/q417-cmd.1.gz": DATA,
     "/usr/share/man/man1/q417-board.1.gz": DATA,
     "/usr/share/doc/q417-test/README.md": DATA,
@@ -111,9 +116,9 @@ def check_contents(deb):
         check(files.get(path, mode) == mode, "%s has mode %s, not %s" % (path, files.get(path), mode))
 
 
-def desktop_entry(root):
+def desktop_entry(root, name):
     entry = {}
-    with open(os.path.join(root, "usr/share/applications/q417-test.desktop")) as f:
+    with open(os.path.join(root, "usr/share/applications/%s.desktop" % name)) as f:
         for line in f:
             if "=" in line and not line.startswith("#"):
                 key, value = line.rstrip("\n").split("=", 1)
@@ -121,11 +126,11 @@ def desktop_entry(root):
     return entry
 
 
-def check_desktop_entry(root):
-    path = os.path.join(root, "usr/share/applications/q417-test.desktop")
+def check_desktop_entry(root, name):
+    path = os.path.join(root, "usr/share/applications/%s.desktop" % name)
     said = run(["desktop-file-validate", path])
     check(said.returncode == 0 and not said.stdout.strip(), "desktop-file-validate: " + said.stdout + said.stderr)
-    entry = desktop_entry(root)
+    entry = desktop_entry(root, name)
     check(entry.get("Type") == "Application", "Type=%s" % entry.get("Type"))
     check(entry.get("Terminal") == "false", "Terminal=%s" % entry.get("Terminal"))
     check(entry.get("Name") and entry.get("Comment"), "the entry needs a Name and a Comment")
@@ -204,18 +209,19 @@ def check_docs(root, source_dir, version):
     check(first.startswith("q417-test (%s) " % version), "the changelog starts with " + first)
 
 
-def check_menu_command(root):
+def check_menu_command(root, name):
     """The menu entry's command line starts the unpacked window, which then
-    waits at its first prompt."""
-    words = [w for w in shlex.split(desktop_entry(root).get("Exec", "")) if not re.fullmatch(r"%[a-zA-Z]", w)]
+    waits at its first prompt (the tester's port, the station's set-up)."""
+    words = [w for w in shlex.split(desktop_entry(root, name).get("Exec", "")) if not re.fullmatch(r"%[a-zA-Z]", w)]
     if not check(words, "the entry has no Exec command"):
         return
     bin_dir = os.path.join(root, "usr/bin")
     program = shutil.which(words[0], path=bin_dir)
     if not check(program, "Exec=%s starts nothing in %s" % (words[0], bin_dir)):
         return
+    settings = tempfile.mkdtemp(prefix="q417-package-settings-")
     environment = dict(without_display(), PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""),
-                       QT_QPA_PLATFORM="offscreen", QT_ACCESSIBILITY="0")
+                       QT_QPA_PLATFORM="offscreen", QT_ACCESSIBILITY="0", XDG_CONFIG_HOME=settings)
     window = subprocess.Popen([program] + words[1:], env=environment, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True)
     try:
@@ -226,6 +232,7 @@ def check_menu_command(root):
     finally:
         window.kill()
         window.wait()
+        shutil.rmtree(settings, ignore_errors=True)
 
 
 def main():
@@ -242,11 +249,13 @@ def main():
             check_contents(deb)
             root = os.path.join(scratch, "root")
             subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
-            check_desktop_entry(root)
+            for entry in ENTRIES:
+                check_desktop_entry(root, entry)
             check_metainfo(root, version)
             check_programs(root, version)
             check_docs(root, source_dir, version)
-            check_menu_command(root)
+            for entry in ENTRIES:
+                check_menu_command(root, entry)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     print("%d checks failed" % len(failures) if failures else "the package passed every check")

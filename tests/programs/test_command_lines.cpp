@@ -1,10 +1,11 @@
-// The three programs' command lines as a shell meets them: --help, --version
+// The four programs' command lines as a shell meets them: --help, --version
 // and a refused option, all without a display, and Qt's own options still
 // reaching the window.
 
 #include "program_run.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -22,6 +23,8 @@ QString pathOf(const QString &program)
 {
     if (program == u"q417-test")
         return QStringLiteral(Q417_TESTER_PATH);
+    if (program == u"q417-station")
+        return QStringLiteral(Q417_STATION_PATH);
     if (program == u"q417-cmd")
         return QStringLiteral(Q417_CMD_PATH);
     return QStringLiteral(Q417_BOARD_PATH);
@@ -46,6 +49,9 @@ private slots:
         row("q417-test, after Qt's options", "q417-test", {"-platform", "offscreen", "-style=Fusion", "-reverse",
                                                             "--version"});
         row("q417-test, after Qt's options with two dashes", "q417-test", {"--platform", "offscreen", "--version"});
+        row("q417-station", "q417-station", {"--version"});
+        row("q417-station, after its options and Qt's", "q417-station",
+            {"--port", "/dev/ttyUSB0", "--quick", "-platform", "offscreen", "--version"});
         row("q417-cmd", "q417-cmd", {"--version"});
         row("q417-board", "q417-board", {"--version"});
         row("q417-board, after options", "q417-board", {"--fast", "--flood", "3", "--version"});
@@ -76,6 +82,15 @@ private slots:
         row("q417-test, after X11 options", "q417-test",
             {"-display", ":99", "-geometry", "300x200", "-qwindowtitle", "bench", "--help"},
             "Usage: q417-test [Qt options]", tester);
+        const QStringList station{"\n  --port PORT ",         "\n  --set-up ",        "\n  --speed 0|1 ",
+                                  "\n  --quick ",             "\n  --full ",          "\n  --operator NAME ",
+                                  "\n  --serial-pattern REGEX\n", "\n  --max-attempts N ", "\n  --history WHERE ",
+                                  "\n  --report-dir DIR ",    "\n  -h, --help ",      "\n  --version ",
+                                  "-platform NAME",           "64 for a\nusage error"};
+        row("q417-station --help", "q417-station", {"--help"}, "Usage: q417-station [--port PORT]... [options] [Qt options]",
+            station);
+        row("q417-station -h, after Qt's options", "q417-station", {"-display", ":99", "-h"},
+            "Usage: q417-station [--port PORT]... [options] [Qt options]", station);
         const QStringList board{"\n  --link PATH ",      "\n  --fast ",           "\n  --answer-gap MS ",
                                 "\n  --usb-latency MS ", "\n  --no-reply ",       "\n  --short-reply ",    "\n  --extra-bytes N ",
                                 "\n  --byte-delay MS ",  "\n  --flood N ", "\n  --flood-after-read-scene N",        "\n  --hangup-after N ",
@@ -175,6 +190,16 @@ private slots:
             "q417-board: --stuck-channel needs CHANNEL:VALUE, channel 1-512, value 0-255" + boardHelp);
         row("q417-board, a value for --ignore-mode", "q417-board", {"--ignore-mode=1"},
             "q417-board: unknown option --ignore-mode=1" + boardHelp);
+        const QString stationHelp = " (see q417-station --help)\n";
+        row("q417-station, unknown option", "q417-station", {"--bogus"},
+            "q417-station: unknown option --bogus" + stationHelp);
+        row("q417-station, a serial as an argument", "q417-station", {"SN-0042"},
+            "q417-station: unexpected argument SN-0042" + stationHelp);
+        row("q417-station, a port without its value", "q417-station", {"--port"},
+            "q417-station: Missing value after '--port'" + stationHelp);
+        row("q417-station, five sockets", "q417-station",
+            {"--port", "1", "--port", "2", "--port", "3", "--port", "4", "--port", "5"},
+            "q417-station: at most 4 sockets: --port is given 5 times" + stationHelp);
         row("q417-cmd, unknown option", "q417-cmd", {"--bogus"},
             "q417-cmd: unknown option --bogus (see q417-cmd --help)\n");
     }
@@ -204,6 +229,37 @@ private slots:
         QCOMPARE(tester.readAllStandardOutput(), QByteArray());
         tester.kill();
         tester.waitForFinished();
+    }
+
+    // Every run would be refused: the station says so and does not open.
+    void stationRefusesAReportFolderThatIsNotThere()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("missing"));
+        const ProgramRun run = runProgram(QStringLiteral(Q417_STATION_PATH), {"--port", "1", "--report-dir", missing},
+                                          withoutDisplay());
+        QCOMPARE(run.err, QStringLiteral("q417-station: cannot write the reports to %1: the folder %1 does not exist\n")
+                              .arg(missing));
+        QCOMPARE(run.status, 74);
+    }
+
+    // Idle, the station ends well on a signal, as on closing its window.
+    void stationEndsOnASignal()
+    {
+        QTemporaryDir dir;
+        QProcess station;
+        QProcessEnvironment environment = withoutDisplay();
+        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("0"));
+        station.setProcessEnvironment(environment);
+        station.start(QStringLiteral(Q417_STATION_PATH),
+                      {"-platform", "offscreen", "--port", dir.filePath(QStringLiteral("adapter")), "--history",
+                       dir.filePath(QStringLiteral("history.sqlite3"))});
+        QVERIFY(station.waitForStarted());
+        QVERIFY2(!station.waitForFinished(1500), station.readAllStandardError().constData());
+        station.terminate();
+        QVERIFY(station.waitForFinished(10000));
+        QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(station.exitCode(), 0);
     }
 };
 

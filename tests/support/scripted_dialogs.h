@@ -44,6 +44,13 @@ public:
             return offered.isEmpty() ? QString() : offered.last();
         return choices.takeFirst();
     }
+    // Takes the next of `choices`: yes when it is `yes`; a missing one
+    // stands for Escape, which is No. Said as "Socket 1: Go on? [No|Yes]".
+    bool confirm(const QString &title, const QString &question, const QString &yes) override
+    {
+        prompts << title + QStringLiteral(": ") + question + QStringLiteral(" [No|") + yes + u']';
+        return !choices.isEmpty() && choices.takeFirst() == yes;
+    }
     std::optional<QString> askFileToSave(const QString &title, const QString &suggested,
                                          const QString &filter) override
     {
