@@ -212,7 +212,10 @@ void BoardTestWindow::start()
     // The run goes on without a history that cannot take it, and says so.
     request.historyRequired = false;
 
-    const BoardTest::Options options{request.quick, request.keep, baudOfSpeed(request.speed)};
+    const BoardTest::Options options{.quick = request.quick,
+                                     .keep = request.keep,
+                                     .separateRestore = request.separateRestore,
+                                     .baud = baudOfSpeed(request.speed)};
     checks_.clear();
     for (const QString &name : BoardTest::checkNames())
         checks_.emplace_back(name);

@@ -125,7 +125,10 @@ BoardRunResult BoardRun::run(BoardRunEvents &events, PortObject &port)
     Commands::Session session;
     BoardTest::Runner *running = nullptr;
     BoardTest::Runner runner(
-        BoardTest::Options{request_.quick, request_.keep, identity.baud},
+        BoardTest::Options{.quick = request_.quick,
+                           .keep = request_.keep,
+                           .separateRestore = request_.separateRestore,
+                           .baud = identity.baud},
         [&](const Commands::Command &command, const Commands::Arguments &arguments) {
             const Commands::Exchange exchange = Commands::exchange(command, arguments, session, records, port);
             events.exchanged(exchange, running->mappingChannels());

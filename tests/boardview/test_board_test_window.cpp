@@ -425,7 +425,9 @@ private slots:
     }
 
     // Closing the window while the board is being put back lets the restore
-    // finish; Stop there gives it up, and the restore says what it left.
+    // finish; Stop there gives it up, and the restore says what it left. The
+    // test is stopped in the first pattern first, for a restore of some
+    // channels that lasts long enough to be seen under way.
     void closingDuringTheRestoreLetsItFinish_data()
     {
         QTest::addColumn<bool>("byClosing");
@@ -440,6 +442,11 @@ private slots:
         part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
         bool done = false;
         QVERIFY(t.run([&] {
+            const auto &memory = t.test->checks()[ListedChecks::at("channel memory")];
+            if (!t.stopped && memory.state == BoardTest::CheckState::Running && memory.exchanges >= 20) {
+                t.stopped = true;
+                part(*t.test, "BoardTestStop").click();
+            }
             const auto &restore = t.test->checks()[ListedChecks::at("restore")];
             if (done || restore.state != BoardTest::CheckState::Running || restore.exchanges < 3)
                 return;
@@ -493,7 +500,10 @@ private slots:
         QFETCH(bool, quits);
         QFETCH(bool, putBack);
         const NoPause noPause;
-        TestBench t;
+        // The first pattern's read-back (the fifth read data) answered slowly,
+        // so that the test is still in the channel memory check when the
+        // window sees it there.
+        TestBench t({"--fast", "--fault-command", "read-data", "--fault-every", "5", "--byte-delay", "1"});
         t.setState();
         part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
         t.bench.dialogs.choices = choices;

@@ -217,20 +217,20 @@ private slots:
         };
         // A quick test: 1 read-channels; the scene read, then 12 values
         // written and read; 3 modes set, counted and read; the channels read,
-        // then 3 patterns on 27 channels each read back; the 27 channels, the
-        // mode and the scene put back and each read once.
+        // then 3 patterns on 27 channels each read back, the last of them the
+        // values found; the mode and the scene put back and each read once.
         const std::map<QString, int> quickExchanges{
-            {"answers", 1}, {"scene", 25}, {"channel count", 9}, {"channel memory", 85}, {"restore", 32}};
+            {"answers", 1}, {"scene", 25}, {"channel count", 9}, {"channel memory", 85}, {"restore", 4}};
         QList<int> quickRun;
         for (const QString &check : checkNames)
             quickRun << quickExchanges.at(check);
-        // Its floor at 19200 baud: 152 exchanges of 50 ms each, but for the
+        // Its floor at 19200 baud: 124 exchanges of 50 ms each, but for the
         // read-data answers, whose 11-bit bytes take longer on the wire: 4 of
-        // 514 bytes (294.5 ms) in the channel memory check and 1 in the
-        // restore; 130, 258 and 514 bytes (74.5, 147.8, 294.5 ms) in the
-        // channel count check, each followed by 30 ms for bytes beyond the count;
-        // and 30 ms after the last answer for bytes beyond it.
-        const double quickFloor = 9.309;
+        // 514 bytes (294.5 ms) in the channel memory check; 130, 258 and 514
+        // bytes (74.5, 147.8, 294.5 ms) in the channel count check, each
+        // followed by 30 ms for bytes beyond the count; and 30 ms after the
+        // last answer for bytes beyond it.
+        const double quickFloor = 7.665;
         const double none = std::numeric_limits<double>::quiet_NaN();
         const QString passed = "board test: passed, " + ListedChecks::of(ListedChecks::count()) + " checks in ";
         const QString oneFailed =
@@ -240,7 +240,7 @@ private slots:
             {"scene", "PASS scene (12 values)"},
             {"channel count", "PASS channel count (3 modes)"},
             {"channel memory", "PASS channel memory (27 channels, 3 patterns)"},
-            {"restore", "PASS restore (27 channels, channel count 512, scene 0)"}};
+            {"restore", "PASS restore (channel count 512, scene 0)"}};
         QStringList allPassLines;
         for (const QString &check : checkNames)
             allPassLines << passLines.at(check);

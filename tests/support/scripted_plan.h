@@ -7,12 +7,14 @@
 #include "scripted_board.h"
 
 struct ScriptedPlan {
-    explicit ScriptedPlan(MemoryFaults faults = {}) : board(std::move(faults)) {}
+    explicit ScriptedPlan(MemoryFaults faults = {}, StartValues start = {}) : board(std::move(faults), start) {}
 
-    BoardTest::Runner plan(BoardTest::Options options = {})
+    BoardTest::Runner plan(BoardTest::Options options = {}) { return plan(options, BoardTest::boardChecks(options)); }
+    // These checks alone, in this order.
+    BoardTest::Runner plan(BoardTest::Options options, BoardTest::Checks checks)
     {
         return BoardTest::Runner(
-            options,
+            options, std::move(checks),
             [this](const Commands::Command &command, const Commands::Arguments &arguments) {
                 return Commands::exchange(command, arguments, session, sink, board.port);
             },
