@@ -48,7 +48,10 @@ QByteArray junitReport(const RunRecord &record)
     property(QStringLiteral("baud"), QString::number(id.baud));
     property(QStringLiteral("quick"), yesNo(record.quick));
     property(QStringLiteral("keep"), yesNo(record.keep));
+    property(QStringLiteral("separate restore"), yesNo(record.separateRestore));
     property(QStringLiteral("channels tested"), QString::number(record.channelsTested.size()));
+    for (qsizetype p = 0; p < record.patterns.size(); ++p)
+        property(QStringLiteral("pattern %1").arg(p + 1), record.patterns[p]);
     out.writeEndElement();
     for (const CheckResult &check : record.checks) {
         out.writeStartElement(QStringLiteral("testcase"));

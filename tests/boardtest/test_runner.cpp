@@ -728,9 +728,16 @@ private slots:
         runToEnd(plan);
         const BoardTest::RunIdentity facts = factsOfARun(9600, QDateTime::currentDateTime());
         const QJsonObject json = QJsonDocument::fromJson(BoardTest::jsonReport(plan.record(facts))).object();
-        QCOMPARE(json["options"].toObject(), (QJsonObject{{"quick", false}, {"keep", false}}));
+        QCOMPARE(json["options"].toObject(),
+                 (QJsonObject{{"quick", false}, {"keep", false}, {"separate_restore", false}}));
         QCOMPARE(json["channels_tested"].toArray().size(), 512);
         QCOMPARE(json["channels_tested"].toArray().last().toInt(), 512);
+        // What each channel tested held, as it read: the board starts at 0,
+        // channels 100-129 read 7, and channel 44 reads 300's cell.
+        const QJsonArray found = json["values_found"].toArray();
+        QCOMPARE(found.size(), 512);
+        QCOMPARE((QList<int>{found[0].toInt(), found[99].toInt(), found[128].toInt(), found[129].toInt()}),
+                 (QList<int>{0, 7, 7, 0}));
         const QJsonArray checks = json["checks"].toArray();
 
         const QJsonArray memory = checks[ListedChecks::at("channel memory")]["findings"].toArray();
@@ -862,6 +869,11 @@ private slots:
         QVERIFY2(xml.contains(R"(<property name="port stable" value="/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0"/>)"),
                  qPrintable(xml));
         QVERIFY2(xml.contains(R"(<failure message="scene: bit 0 stuck at 0">)"), qPrintable(xml));
+        // The plan: the board put back by the last pattern, which wrote the values found.
+        QVERIFY2(xml.contains(R"(<property name="separate restore" value="false"/>)"), qPrintable(xml));
+        QVERIFY2(xml.contains(R"x(<property name="pattern 3" value="the value found, which puts the channel back )x"
+                              R"x((channel 300 found at 0: 0)"/>)x"),
+                 qPrintable(xml));
     }
 };
 
