@@ -206,6 +206,7 @@ void BoardTestWindow::start()
     RunRequest request = lent_.request;
     request.quick = quick_->isChecked();
     request.keep = keep_->isChecked();
+    request.separateRestore = separateRestore_;
     request.serial = serial.text;
     request.operatorName = operatorName.text;
     request.reportDir = folder_->folder();

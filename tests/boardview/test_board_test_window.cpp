@@ -619,15 +619,39 @@ private slots:
         const TestBench::State after = t.readState();
         QCOMPARE(after.channels, QStringLiteral("512"));
         QCOMPARE(after.scene, QStringLiteral("170"));
-        // The channels it wrote keep a test value; the one it left alone is as set.
-        for (qsizetype i = 0; i < after.values.size(); ++i) {
-            const auto [channel, value] = after.values[i];
-            const int found = t.foundValues[i].second;
-            if (channel == 300)
-                QCOMPARE(value, found);
-            else
-                QVERIFY2(value != found, qPrintable(QStringLiteral("channel %1 reads %2").arg(channel).arg(value)));
-        }
+        // The channels it wrote keep the last fixed pattern, their number's
+        // high byte; the one it left alone is as set.
+        QCOMPARE(after.values, (QList<std::pair<int, int>>{{1, 0}, {17, 0}, {300, 30}, {512, 2}}));
+    }
+
+    // The window runs the board's own values as the last pattern, and the
+    // earlier plan when asked to (for comparing the two): both leave the
+    // board as found.
+    void bothPlansPutTheBoardBack_data()
+    {
+        QTest::addColumn<bool>("separateRestore");
+        QTest::addColumn<int>("restoreExchanges");
+        QTest::newRow("the values found last") << false << 4;
+        QTest::newRow("the earlier plan") << true << 27 + 2 + 3;
+    }
+    void bothPlansPutTheBoardBack()
+    {
+        QFETCH(bool, separateRestore);
+        QFETCH(int, restoreExchanges);
+        const NoPause noPause;
+        TestBench t;
+        t.setState();
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        t.test->setSeparateRestore(separateRestore);
+        QVERIFY(t.run());
+        QCOMPARE(listed(*t.test), listedAs(ListedChecks::states()));
+        QVERIFY(t.test->record());
+        QCOMPARE(t.test->record()->separateRestore, separateRestore);
+        QCOMPARE(t.test->record()->checks[ListedChecks::at("restore")].exchanges, restoreExchanges);
+        const TestBench::State after = t.readState();
+        QCOMPARE(after.channels, QStringLiteral("256"));
+        QCOMPARE(after.scene, QStringLiteral("42"));
+        QCOMPARE(after.values, t.foundValues);
     }
 
     void escapeClosesTheWindowOnlyWhenNoTestRuns()
