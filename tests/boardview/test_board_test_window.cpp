@@ -4,6 +4,7 @@
 // being closed (not on Escape), leaves the board as it found it, and saves its
 // report.
 
+#include "board_faults.h"
 #include "board_window.h"
 #include "listed_checks.h"
 #include "file_size_limit.h"
@@ -872,6 +873,38 @@ private slots:
         QVERIFY(!t.test->running());
         QCOMPARE(verdictOf(*t.test), QStringLiteral("Serial number is longer than 64 characters (65)"));
         QCOMPARE(t.logged.size(), logged); // nothing went out
+    }
+
+    // The boards of the shared table, each in a quick test through the
+    // window: the check that fails with the findings it must have, every
+    // other passed, and the board put back.
+    void everyBoardOfTheTable_data()
+    {
+        QTest::addColumn<BoardFault>("fault");
+        for (const BoardFault &fault : boardFaults())
+            QTest::newRow(fault.name) << fault;
+    }
+    void everyBoardOfTheTable()
+    {
+        QFETCH(BoardFault, fault);
+        const NoPause noPause;
+        TestBench t(QStringList{"--fast"} + fault.boardOptions);
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        QVERIFY(t.run());
+        QVERIFY(t.test->record());
+        const BoardTest::RunRecord &record = *t.test->record();
+        const bool found = !fault.failing.isEmpty() && fault.quickFindsIt;
+        QStringList states = ListedChecks::states();
+        if (found)
+            states[ListedChecks::at(fault.failing)] = "failed: " + fault.findings.first();
+        QCOMPARE(listed(*t.test), listedAs(states));
+        if (found) {
+            const BoardTest::CheckResult &failing = record.checks[ListedChecks::at(fault.failing)];
+            QCOMPARE(BoardTest::textsOf(failing.findings), fault.findings);
+            QCOMPARE(failing.summary, fault.quickSummary);
+        }
+        QCOMPARE(record.verdict, found ? BoardTest::Verdict::Failed : BoardTest::Verdict::Passed);
+        QCOMPARE(record.checks[ListedChecks::at("restore")].exchanges, 4); // the mode and the scene, and their read-backs
     }
 
     void aStuckBitIsNamedInTheList()
