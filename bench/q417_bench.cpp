@@ -364,15 +364,18 @@ void logCost()
     add("log record", "4 values, empty log", statsOf(small), "ms");
 }
 
-// The board test through both faces, quick and full, at both speeds: its
-// time against the floor of the frames it sent (a pause or the wire time of
-// frame and answer each), and its CPU per exchange.
+// The board test through both faces, quick and full, at both speeds, with the
+// board's own values as the last pattern and with the earlier plan (fixed
+// patterns, then every channel put back one by one) run just before or after
+// it: its time against the floor of the frames it sent (a pause or the wire
+// time of frame and answer each), its CPU per exchange, and the two plans'
+// times side by side.
 struct TestRun {
     double seconds = 0, floorSeconds = 0, cpuSeconds = 0;
     int exchanges = 0;
 };
 
-TestRun windowBoardTest(int speed, bool quick)
+TestRun windowBoardTest(int speed, bool quick, bool separateRestore)
 {
     BoardWindow bench(static_cast<std::int16_t>(speed));
     bench.window.show();
@@ -381,6 +384,7 @@ TestRun windowBoardTest(int speed, bool quick)
     bench.window.showBoardTest();
     auto *test = bench.window.findChild<BoardTestWindow *>();
     test->findChild<QCheckBox *>(QStringLiteral("BoardTestQuick"))->setChecked(quick);
+    test->setSeparateRestore(separateRestore);
     // The operator sees the window before pressing Start: drawing it the
     // first time is not the test's.
     QCoreApplication::processEvents();
@@ -389,6 +393,12 @@ TestRun windowBoardTest(int speed, bool quick)
     test->start();
     while (test->running())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // A run that did not pass (a signal from elsewhere, a board that fell
+    // silent) says nothing of the plan's time: it is shown, not counted.
+    if (test->record()->verdict != BoardTest::Verdict::Passed) {
+        std::printf("  not counted: %s\n", qPrintable(BoardTest::verdictLine(*test->record())));
+        return TestRun{};
+    }
     TestRun run{test->record()->seconds, test->record()->floorSeconds, cpuSeconds() - cpu0};
     for (const BoardTest::CheckResult &check : test->record()->checks)
         run.exchanges += check.exchanges;
@@ -397,7 +407,7 @@ TestRun windowBoardTest(int speed, bool quick)
 
 // q417-cmd's test of `boards` simulated boards at once (each its own port and
 // thread): the slowest board's time and floor, and the CPU of all together.
-TestRun commandBoardTest(int speed, bool quick, int boards = 1)
+TestRun commandBoardTest(int speed, bool quick, bool separateRestore, int boards = 1)
 {
     std::vector<std::unique_ptr<BoardProcess>> simulated;
     QStringList arguments;
@@ -410,6 +420,8 @@ TestRun commandBoardTest(int speed, bool quick, int boards = 1)
               << QStringLiteral("--report-dir") << dir.path();
     if (quick)
         arguments << QStringLiteral("--quick");
+    if (separateRestore)
+        arguments << QStringLiteral("--separate-restore");
     const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
     QProcess cmd;
     cmd.start(QStringLiteral(Q417_CMD_PATH), arguments);
@@ -424,6 +436,11 @@ TestRun commandBoardTest(int speed, bool quick, int boards = 1)
         if (!file.open(QIODevice::ReadOnly))
             return TestRun{};
         const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+        if (json[QStringLiteral("verdict")].toString() != QStringLiteral("passed")) {
+            const QList<QByteArray> lines = cmd.readAllStandardOutput().trimmed().split('\n');
+            std::printf("  not counted: %s\n", lines.last().constData());
+            return TestRun{};
+        }
         run.seconds = std::max(run.seconds, json[QStringLiteral("seconds")].toDouble());
         run.floorSeconds = std::max(run.floorSeconds, json[QStringLiteral("floor_seconds")].toDouble());
         for (const QJsonValue check : json[QStringLiteral("checks")].toArray())
@@ -438,8 +455,8 @@ void severalBoards()
     std::printf("Several boards at once (q417-cmd, @19200, one run each)\n");
     for (const bool quick : {true, false}) {
         const QString detail = quick ? QStringLiteral("quick") : QStringLiteral("full");
-        const TestRun one = commandBoardTest(1, quick);
-        const TestRun four = commandBoardTest(1, quick, 4);
+        const TestRun one = commandBoardTest(1, quick, false);
+        const TestRun four = commandBoardTest(1, quick, false, 4);
         if (one.seconds <= 0 || four.seconds <= 0)
             continue;
         add("board test time", QStringLiteral("1 board, ") + detail, single(one.seconds), "s");
@@ -596,33 +613,52 @@ void station()
 void boardTests(bool quick)
 {
     const int times = quick ? 3 : 1;
-    std::printf("Board test, %s (%d run(s) each face and speed)\n", quick ? "quick" : "full", times);
+    std::printf("Board test, %s (%d run(s) of each plan, face and speed)\n", quick ? "quick" : "full", times);
     for (const int speed : {0, 1}) {
         const QString detail = QStringLiteral("%1 @%2").arg(quick ? "quick" : "full").arg(baudOfSpeed(speed));
         for (const bool window : {true, false}) {
-            std::vector<double> ratio, cpu, seconds;
-            for (int i = 0; i < times; ++i) {
-                const TestRun run = window ? windowBoardTest(speed, quick) : commandBoardTest(speed, quick);
-                if (run.floorSeconds <= 0 || run.exchanges == 0)
-                    continue;
-                seconds.push_back(run.seconds);
-                ratio.push_back(run.seconds / run.floorSeconds);
-                cpu.push_back(run.cpuSeconds * 1000 / run.exchanges);
-            }
-            if (ratio.empty())
+            // [0]: the values found last; [1]: the earlier plan, run in turn
+            // with it so that both meet the machine alike.
+            std::vector<double> ratio[2], cpu[2], seconds[2], cpuPerTest[2];
+            for (int i = 0; i < times; ++i)
+                for (const bool earlier : {false, true}) {
+                    const TestRun run =
+                        window ? windowBoardTest(speed, quick, earlier) : commandBoardTest(speed, quick, earlier);
+                    if (run.floorSeconds <= 0 || run.exchanges == 0)
+                        continue;
+                    seconds[earlier].push_back(run.seconds);
+                    ratio[earlier].push_back(run.seconds / run.floorSeconds);
+                    cpu[earlier].push_back(run.cpuSeconds * 1000 / run.exchanges);
+                    cpuPerTest[earlier].push_back(run.cpuSeconds * 1000);
+                }
+            if (ratio[0].empty() || ratio[1].empty())
                 continue;
             const QString face = window ? QStringLiteral("window, ") : QStringLiteral("q417-cmd, ");
-            add("board test time", face + detail, statsOf(seconds), "s");
-            const Stats r = statsOf(ratio);
-            // The window keeps the pace of a script and leaves the processor
-            // to the exchanges, whatever it draws.
-            const double most = window ? 1.005 : 1.01;
-            add("  time / floor", face + detail, r, "x", QStringLiteral("<= %1 median").arg(most), r.median <= most);
-            const Stats c = statsOf(cpu);
+            const Stats time = statsOf(seconds[0]), earlierTime = statsOf(seconds[1]);
+            add("board test time", face + detail, time, "s");
+            const Stats r = statsOf(ratio[0]);
+            // Both faces keep the pace of the wire, whatever they draw.
+            add("  time / floor", face + detail, r, "x", "<= 1.006 median", r.median <= 1.006);
+            const Stats c = statsOf(cpu[0]);
             if (window)
                 add("  CPU per exchange", face + detail, c, "ms", "<= 1 ms median", c.median <= 1);
             else
                 add("  CPU per exchange", face + detail, c, "ms");
+            add("board test time, earlier plan", face + detail, earlierTime, "s");
+            add("  time / floor, earlier plan", face + detail, statsOf(ratio[1]), "x");
+            const Stats earlierCpu = statsOf(cpu[1]);
+            add("  CPU per exchange, earlier plan", face + detail, earlierCpu, "ms",
+                "the plan's <= this", c.median <= earlierCpu.median);
+            // The earlier plan's restore adds exchanges that cost little each:
+            // the whole test's CPU tells the two plans apart as well.
+            const Stats testCpu = statsOf(cpuPerTest[0]), earlierTestCpu = statsOf(cpuPerTest[1]);
+            add("  CPU per test", face + detail, testCpu, "ms");
+            add("  CPU per test, earlier plan", face + detail, earlierTestCpu, "ms", "the plan's <= this",
+                testCpu.median <= earlierTestCpu.median);
+            const double most = quick ? 0.90 : 0.78;
+            const double share = time.median / earlierTime.median;
+            add("  time / earlier plan's", face + detail, single(share), "x", QStringLiteral("<= %1").arg(most),
+                share <= most);
         }
     }
 }
@@ -717,7 +753,9 @@ int main(int argc, char *argv[])
         {"exchanges", exchangeTimes}, {"view", readDataWithTheViewOpen}, {"one-go", answerInOneGo},
         {"usb", usbAdapter},
         {"script", scriptOverhead},   {"log", logCost},
-        {"board-test-quick", [] { boardTests(true); }}, {"several-boards", severalBoards},               {"board-test-full", [] { boardTests(false); }},
+        {"board-test-quick", [] { boardTests(true); }},
+        {"several-boards", severalBoards},
+        {"board-test-full", [] { boardTests(false); }},
         {"station", station},
         {"memory", memory},           {"peer", peer},
     };

@@ -29,6 +29,10 @@ const char *const usage =
     "                      packet sizes are reported on a line \"packets\", and when\n"
     "                      its last packet went out (CLOCK_MONOTONIC, microseconds)\n"
     "                      on a line \"last-packet\"\n"
+    "the channels' values when it starts (0 without either):\n"
+    "  --fill V            every channel holds V (0-255)\n"
+    "  --random-fill SEED  every channel holds a value drawn from SEED (0-4294967295),\n"
+    "                      the same values for the same seed\n"
     "faults:\n"
     "  --no-reply          never answer\n"
     "  --short-reply       leave out the last byte of every answer\n"
@@ -84,13 +88,20 @@ constexpr CountOption countOptions[] = {
     {"--fault-frames", &BoardOptions::faultFrames, 0}, {"--fault-every", &BoardOptions::faultEvery, 1},
 };
 
-std::optional<int> readCount(const char *text, const CountOption &option)
+// A whole number from `least` to `most`, and nothing after it.
+std::optional<long long> wholeNumber(const char *text, long long least, long long most)
 {
     char *end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < option.least || value > option.most)
+    const long long value = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || value < least || value > most)
         return std::nullopt;
-    return static_cast<int>(value);
+    return value;
+}
+
+std::optional<int> readCount(const char *text, const CountOption &option)
+{
+    const auto value = wholeNumber(text, option.least, option.most);
+    return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
 }
 
 struct Range {
@@ -168,6 +179,7 @@ std::variant<BoardOptions, BoardExit> parseBoardOptions(int argc, char **argv)
         return BoardExit{usageError};
     };
     BoardOptions options;
+    int filled = 0, seeded = 0; // --fill and --random-fill given
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -204,6 +216,18 @@ std::variant<BoardOptions, BoardExit> parseBoardOptions(int argc, char **argv)
                 return refuse("--fault-command needs one of " + commandWords()
                               + (next ? std::string(", not ") + next : std::string()));
             ++i;
+        } else if (arg == "--fill" || arg == "--random-fill") {
+            const bool fill = arg == "--fill";
+            const auto value = next ? wholeNumber(next, 0, fill ? 255 : 4294967295LL) : std::nullopt;
+            if (!value)
+                return refuse(arg + (fill ? " needs a value from 0 to 255" : " needs a seed from 0 to 4294967295"));
+            if (fill)
+                options.start.fill = static_cast<std::uint8_t>(*value);
+            else
+                options.start.randomSeed = static_cast<std::uint32_t>(*value);
+            filled += fill;
+            seeded += !fill;
+            ++i;
         } else if (arg == "--fast") {
             options.fast = true;
         } else if (arg == "--no-reply") {
@@ -216,6 +240,8 @@ std::variant<BoardOptions, BoardExit> parseBoardOptions(int argc, char **argv)
             return refuse("unknown option " + arg);
         }
     }
+    if (filled > 0 && seeded > 0)
+        return refuse("--fill and --random-fill are two ways to set the values it starts with; give one");
     if (options.answerGapMs > 0 && options.usbLatencyMs > 0)
         return refuse("--answer-gap and --usb-latency are two ways to hand an answer over; give one");
     return options;

@@ -27,6 +27,7 @@ struct BoardOptions {
     int faultFrames = -1;       // ... to this many of those frames only (-1: to all)
     int faultEvery = 1;         // ... and to every this-many-th frame among them
     MemoryFaults memory;        // faults of the memory, not of the line: the two above leave them alone
+    StartValues start;          // the channels' values until the first data frame sets one
 };
 
 // The command line asked for the help or the version, or was refused: both

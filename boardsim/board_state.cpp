@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 
 namespace {
 
@@ -17,9 +18,13 @@ std::string stuckText(StuckBit stuck)
 
 } // namespace
 
-BoardState::BoardState(MemoryFaults faults) : faults_(std::move(faults))
+BoardState::BoardState(MemoryFaults faults, StartValues start) : faults_(std::move(faults))
 {
     std::iota(cells_.begin(), cells_.end(), 0);
+    // mt19937 draws the same numbers everywhere, so a seed names one board.
+    std::mt19937 draw(start.randomSeed.value_or(0));
+    for (std::size_t channel = 1; channel < channels_.size(); ++channel)
+        channels_[channel] = start.randomSeed ? static_cast<std::uint8_t>(draw() >> 24) : start.fill;
     for (const auto &[channel, other] : faults_.aliases)
         cells_[static_cast<std::size_t>(channel)] = other;
 }

@@ -27,6 +27,13 @@ struct MemoryFaults {
     bool ignoreMode = false; // read channels and read data answer as for 512 channels, whatever the mode
 };
 
+// What the channels hold when the board starts: each the same value, or, with
+// a seed, values drawn from it (the same seed, the same values).
+struct StartValues {
+    std::uint8_t fill = 0;
+    std::optional<std::uint32_t> randomSeed;
+};
+
 // What the board remembers and how it answers each command of the command
 // table (its command byte starts the frame):
 //
@@ -38,7 +45,7 @@ struct MemoryFaults {
 //   read-channels      -> the channel count, low byte first
 class BoardState {
 public:
-    explicit BoardState(MemoryFaults faults = {});
+    explicit BoardState(MemoryFaults faults = {}, StartValues start = {});
 
     // The command a byte starts, or null for a byte that starts none.
     static const Commands::Command *commandStartedBy(std::uint8_t byte);

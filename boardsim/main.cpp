@@ -46,7 +46,7 @@ void say(const std::string &line)
 
 class Board {
 public:
-    Board(const BoardOptions &options, PseudoTerminal &line) : options_(options), line_(line), state_(options.memory)
+    Board(const BoardOptions &options, PseudoTerminal &line) : options_(options), line_(line), state_(options.memory, options.start)
     {
     }
 

@@ -17,7 +17,12 @@ namespace BoardTest {
 // What a run is asked to do.
 struct Options {
     bool quick = false; // channel memory on a few channels instead of all 512
-    bool keep = false;  // leave the test values on the board: no restore
+    // Leave the test values on the board: the channel memory writes its fixed
+    // patterns, the last of them stays, and nothing is put back.
+    bool keep = false;
+    // The earlier plan, kept to compare with: the fixed patterns, then every
+    // channel written put back by the restore, one frame each.
+    bool separateRestore = false;
     int baud = 9600;
 };
 
@@ -74,12 +79,13 @@ Request ask(Commands::Index command, std::vector<int> numbers = {}, int channels
 QString exchangeName(Commands::Index command, const Commands::Arguments &arguments);
 
 // What the board held when the test began, as far as it was read, and what
-// the test has written to it since and not yet put back.
+// the test has written to it since and not yet put back: a channel's value
+// written is the one it holds as far as the test knows, until it is back.
 struct BoardRecord {
     bool answered = false; // the test's first frame got an answer
     std::optional<int> modeFound;
     std::optional<ByteValue> sceneFound;
-    std::array<std::optional<ByteValue>, boardChannels> valuesFound{}; // [c - 1]: channel c
+    FoundValues valuesFound{}; // [c - 1]: channel c
     std::optional<int> modeWritten;
     std::optional<ByteValue> sceneWritten;
     std::array<std::optional<ByteValue>, boardChannels> valuesWritten{};
@@ -107,14 +113,22 @@ public:
 
     // As reports and screens name it: "channel memory".
     virtual QString name() const = 0;
-    // Its exchanges, from what is known of the board as it begins. The same
-    // record gives the same exchanges; nothing is kept.
+    // Its exchanges, from what is known of the board. The same record gives
+    // the same exchanges; nothing is kept. It is asked as the check begins,
+    // and again after each exchange that learns the board, for the exchanges
+    // still to come: what is learnt may change their values, never how many
+    // there are.
     virtual std::vector<Request> plan(const BoardRecord &board) const = 0;
     // An exchange whose frame went out. Findings about the answer's length
     // are the runner's; the check adds what it learns and what is wrong.
     virtual void take(const Request &request, const Answer &answer, BoardRecord &board, CheckResult &result) = 0;
     // At its end, or when cut short: its summary, and findings from what it gathered.
     virtual void judge(const BoardRecord &board, CheckResult &result) = 0;
+
+    // What it leaves learnt and changed when run as planned on a board that
+    // answers every exchange right: the checks after it are planned, and
+    // their time told, from that before the test begins.
+    virtual void leaveAsPlanned(BoardRecord &) const {}
 
     // It puts the board back as the test found it: it runs after the checks
     // that change the board, also when the test ends early, and not at all

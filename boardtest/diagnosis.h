@@ -40,11 +40,12 @@ struct PatternReadBack {
 // carries its channel, and the bit and level or the other channel it names.
 // Every channel is listed, however many. Nothing when every read matches.
 //
-// When two patterns are each other's complement and no two tested channels get
-// the same values in all patterns (as channelMemoryPatterns() has it), a single
-// stuck bit or a single channel that reads another's value is always named as
-// such: no stuck bit can look like another channel's values, and no two
-// channels' values look alike.
+// When the patterns write every bit of every tested channel both at 0 and at 1
+// and no two tested channels get the same values in all of them (as both sets
+// of patterns in patterns.h have it), a single stuck bit or a single channel
+// that reads another's value is always named as such: a stuck bit reads the
+// same in every pattern, while every bit of another channel's values changes
+// from one pattern to another, and no two channels' values look alike.
 Findings diagnoseChannelMemory(const std::vector<int> &channels, const std::vector<PatternReadBack> &patterns);
 
 // One scene value written and read back.

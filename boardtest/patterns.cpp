@@ -18,7 +18,37 @@ ChannelValues valuesOf(const std::function<int(int channel)> &valueOf)
 
 } // namespace
 
-std::vector<ChannelPattern> channelMemoryPatterns()
+std::vector<ChannelPattern> foundValuesLastPatterns(const FoundValues &found)
+{
+    // The bits the first two patterns flip on a channel: between them every
+    // bit, and no two channels the same pair. Channels 1-255 flip the bits of
+    // their number and then the others; 256-511 share their low bytes with
+    // those, so their second pattern flips every bit; 512's low byte is 256's,
+    // so it takes a pair of its own.
+    struct Flips {
+        int first, second;
+    };
+    const auto flipsOf = [](int channel) -> Flips {
+        if (channel < 256)
+            return {channel, 0xFF ^ channel};
+        if (channel < boardChannels)
+            return {channel & 0xFF, 0xFF};
+        return {0xFF, 0x01};
+    };
+    const auto base = [&](int channel) { return found[static_cast<std::size_t>(channel - 1)].value_or(0); };
+    return {
+        {QStringLiteral("the value found with the bits of the channel number's low byte flipped, every bit on "
+                        "channel 512 (channel 300 found at 0: 44)"),
+         valuesOf([&](int channel) { return base(channel) ^ flipsOf(channel).first; })},
+        {QStringLiteral("the value found with the bits pattern 1 leaves flipped on channels 1-255, every bit on "
+                        "256-511, bit 0 on 512 (channel 300 found at 0: 255)"),
+         valuesOf([&](int channel) { return base(channel) ^ flipsOf(channel).second; })},
+        {QStringLiteral("the value found, which puts the channel back (channel 300 found at 0: 0)"),
+         valuesOf(base)},
+    };
+}
+
+std::vector<ChannelPattern> fixedPatterns()
 {
     return {
         {QStringLiteral("the channel number's low byte (channel 300: 44)"),

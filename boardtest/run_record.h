@@ -62,7 +62,12 @@ struct RunRecord {
     RunIdentity identity;
     bool quick = false;
     bool keep = false;
+    bool separateRestore = false;  // the earlier plan, to compare with
     std::vector<int> channelsTested;
+    // What each channel tested held when the test began, in the same order;
+    // nothing for one not read. With the patterns' words, every value the
+    // channel memory wrote follows from it.
+    std::vector<std::optional<int>> valuesFound;
     QStringList patterns;          // the channel memory patterns, in words
     std::vector<CheckResult> checks;
     Verdict verdict = Verdict::Running;

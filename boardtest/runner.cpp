@@ -63,21 +63,18 @@ Runner::Runner(Options options, Checks checks, RunExchange run, CollectRest coll
         results_.push_back(std::move(result));
     }
 
-    // What a whole run reads and changes, for the time the checks will take.
-    BoardRecord wholeRun;
-    wholeRun.modeFound = wholeRun.modeWritten = 0;
-    wholeRun.sceneFound = wholeRun.sceneWritten = 0;
-    for (const int channel : channelsTested_)
-        wholeRun.valuesFound[static_cast<std::size_t>(channel - 1)] =
-            wholeRun.valuesWritten[static_cast<std::size_t>(channel - 1)] = 0;
+    // The board as each check will find it in a whole run, for the time the
+    // checks will take.
+    BoardRecord asPlanned;
     for (std::size_t i = 0; i < checks_.size(); ++i) {
         double floor = 0;
         if (checks_[i]->putsTheBoardBack() && options_.keep) {
             results_[i].state = CheckState::LeftOut;
             results_[i].summary = QStringLiteral("left out");
         } else {
-            for (const Request &request : checks_[i]->plan(wholeRun))
+            for (const Request &request : checks_[i]->plan(asPlanned))
                 floor += floorOf(request);
+            checks_[i]->leaveAsPlanned(asPlanned);
         }
         plannedFloor_.push_back(floor);
     }
@@ -93,10 +90,15 @@ Runner::Runner(Runner &&) noexcept = default;
 
 RunRecord Runner::record(const RunIdentity &identity) const
 {
+    std::vector<std::optional<int>> found;
+    for (const int channel : channelsTested_)
+        found.push_back(board_.valuesFound[static_cast<std::size_t>(channel - 1)]);
     return RunRecord{.identity = identity,
                      .quick = options_.quick,
                      .keep = options_.keep,
+                     .separateRestore = options_.separateRestore,
                      .channelsTested = channelsTested_,
+                     .valuesFound = found,
                      .patterns = patternNames_,
                      .checks = results_,
                      .verdict = verdict(),
@@ -129,6 +131,18 @@ void Runner::begin(std::size_t check)
         unansweredInARow_ = 0; // putting back is tried, with the same patience
     if (queue_.empty())
         endCheck(Ending::AsPlanned);
+}
+
+// The check under way's exchanges still to come, planned again from what it
+// has learnt of the board.
+void Runner::planTheRest()
+{
+    const std::vector<Request> again = checks_[current_]->plan(board_);
+    const auto done = std::min(again.size(), static_cast<std::size_t>(now().exchanges));
+    queue_.assign(again.begin() + static_cast<std::ptrdiff_t>(done), again.end());
+    queuedFloor_ = 0;
+    for (const Request &request : queue_)
+        queuedFloor_ += floorOf(request);
 }
 
 void Runner::step()
@@ -164,6 +178,8 @@ void Runner::step()
     bool lengthRight = true;
     judgeLength(request, exchange, rest, lengthRight);
     checks_[current_]->take(request, Answer{exchange, lengthRight}, board_, now());
+    if (request.learnsTheBoard)
+        planTheRest();
     if (exchanges_ == 1)
         board_.answered = exchange.received > 0;
     lastEndedAt_ = Clock::now();

@@ -87,6 +87,7 @@ private:
     CheckResult &now() { return results_[current_]; }
     double floorOf(const Request &request) const;
     void begin(std::size_t check);
+    void planTheRest();
     void endCheck(Ending ending, const QString &reason = {});
     void endTest(Ending ending);
     void finishAt(std::size_t check);

@@ -200,13 +200,14 @@ void BoardTestWindow::start()
     RunRequest request = lent_.request;
     request.quick = quick_->isChecked();
     request.keep = keep_->isChecked();
+    request.separateRestore = separateRestore_;
     request.serial = serial.text;
     request.operatorName = operatorName.text;
     request.reportDir = folder_->folder();
     // The run goes on without a history that cannot take it, and says so.
     request.historyRequired = false;
 
-    const BoardTest::Options options{request.quick, request.keep, baudOfSpeed(request.speed)};
+    const BoardTest::Options options = testOptions(request);
     checks_.clear();
     for (const QString &name : BoardTest::checkNames())
         checks_.emplace_back(name);

@@ -69,6 +69,9 @@ public:
     // as it is, and the main window has its port back.
     void endNow();
     void saveReport();
+    // The earlier plan for the runs to come (fixed patterns, then every
+    // channel put back one by one), to compare with: no control shows it.
+    void setSeparateRestore(bool on) { separateRestore_ = on; }
 
 signals:
     // A run has ended, after the board was put back when it was; the main
@@ -95,6 +98,7 @@ private:
     std::optional<BoardTest::RunRecord> record_;
     std::chrono::steady_clock::time_point nextProgressAt_;
     std::chrono::steady_clock::time_point lastStop_; // of the run under way
+    bool separateRestore_ = false;
 
     // What the test found, each part a class of its own.
     VerdictBanner *banner_ = nullptr;

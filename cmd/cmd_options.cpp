@@ -139,13 +139,13 @@ QString usageText()
                        "                        answer\"), then \"verify: 2 of 3 channels sent match\"\n"));
     return QStringLiteral(
                "Usage: q417-cmd --port PORT [--speed 0|1] [--channels 512|256|128] [--timing] COMMAND [ARGS]...\n"
-               "       q417-cmd --port PORT [--speed 0|1] test [--quick] [--keep] [--report FILE.json]\n"
-               "                [--junit FILE.xml] [--log FILE] [--html FILE.html] [--report-dir DIR]\n"
-               "                [--serial TEXT] [--operator NAME]\n"
+               "       q417-cmd --port PORT [--speed 0|1] test [--quick] [--keep] [--separate-restore]\n"
+               "                [--report FILE.json] [--junit FILE.xml] [--log FILE] [--html FILE.html]\n"
+               "                [--report-dir DIR] [--serial TEXT] [--operator NAME]\n"
                "                [--history WHERE] [--history-required | --no-history]\n"
                "       q417-cmd --port PORT --port PORT... [--speed 0|1] test [--quick] [--keep]\n"
-               "                [--report-dir DIR] [--serial PORT=TEXT]... [--operator NAME]\n"
-               "                [--history WHERE] [--history-required | --no-history]\n"
+               "                [--separate-restore] [--report-dir DIR] [--serial PORT=TEXT]...\n"
+               "                [--operator NAME] [--history WHERE] [--history-required | --no-history]\n"
                "       q417-cmd history [--serial TEXT] [--since DATE] [--limit N] [--json] [--history WHERE]\n"
                "       q417-cmd history --sync [--history WHERE]\n"
                "       q417-cmd history --import REPORT.json... [--history WHERE]\n"
@@ -170,11 +170,14 @@ QString usageText()
         + commands
         + QStringLiteral("\n"
                          "The board test (test) checks that the board answers, its scene and channel count\n"
-                         "settings, and every bit of every channel's memory, then puts back the values, the\n"
-                         "channel count and the scene it found. One line per check as it ends (PASS or FAIL,\n"
-                         "the findings below a failure), then the verdict:\n"
+                         "settings, and every bit of every channel's memory, writing the values it found as\n"
+                         "the last pattern, then puts back the channel count and the scene it found. One line\n"
+                         "per check as it ends (PASS or FAIL, the findings below a failure), then the verdict:\n"
                          "  --quick               channel memory on 27 channels instead of all 512\n"
-                         "  --keep                leave the test values on the board: no restore\n"
+                         "  --keep                leave the test values on the board: three fixed patterns,\n"
+                         "                        the last of them (each channel's high byte) left, no restore\n"
+                         "  --separate-restore    the earlier plan, to compare with: the fixed patterns, then\n"
+                         "                        every channel put back one by one (a full test a third longer)\n"
                          "  --report FILE         a JSON report of the run\n"
                          "  --junit FILE          a JUnit XML report, one test case per check\n"
                          "  --log FILE            the exchanges' records, as the traffic log shows them\n"
@@ -283,8 +286,8 @@ ParsedCommandLine parseCommandLine(const QStringList &words)
             if (!mode || QString::number(answer->toInt()) != *answer)
                 return UsageError{QStringLiteral("--channels must be 512, 256 or 128")};
             options.channels = answer->toInt();
-        } else if (word == u"--quick" || word == u"--keep") {
-            (word == u"--quick" ? test.quick : test.keep) = true;
+        } else if (word == u"--quick" || word == u"--keep" || word == u"--separate-restore") {
+            (word == u"--quick" ? test.quick : word == u"--keep" ? test.keep : test.separateRestore) = true;
             testOptions << word;
         } else if (is("--serial")) {
             const auto given = value(QStringLiteral("--serial"));

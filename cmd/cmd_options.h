@@ -48,6 +48,7 @@ struct HistoryQuery {
 struct BoardTestRequest {
     bool quick = false;
     bool keep = false;
+    bool separateRestore = false; // the earlier plan, to compare with
     ReportFiles files;  // as named one by one
     QString reportDir;  // where each of the four not named goes, under a name of its run's own
     QString operatorName;

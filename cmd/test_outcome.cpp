@@ -12,6 +12,7 @@ RunRequest runRequestFor(const TestedBoard &board, std::int16_t speed, const Boa
                       .speed = speed,
                       .quick = request.quick,
                       .keep = request.keep,
+                      .separateRestore = request.separateRestore,
                       .serial = board.serial,
                       .operatorName = request.operatorName,
                       .files = request.files,

@@ -41,6 +41,11 @@ QVariant doubleOrNull(const QJsonValue &value)
     return value.isDouble() ? QVariant(value.toDouble()) : QVariant(QMetaType::fromType<double>());
 }
 
+QVariant boolOrNull(const QJsonValue &value)
+{
+    return value.isBool() ? QVariant(value.toBool() ? 1 : 0) : QVariant(QMetaType::fromType<int>());
+}
+
 QVariant textOrNull(const QJsonValue &value)
 {
     return value.isString() ? QVariant(value.toString()) : QVariant(QMetaType::fromType<QString>());
@@ -49,6 +54,12 @@ QVariant textOrNull(const QJsonValue &value)
 QString compact(const QJsonArray &array)
 {
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// An array as compact JSON text; none when the report has none.
+QVariant arrayOrNull(const QJsonValue &value)
+{
+    return value.isArray() ? QVariant(compact(value.toArray())) : QVariant(QMetaType::fromType<QString>());
 }
 
 QJsonValue jsonOf(const QVariant &value)
@@ -250,8 +261,9 @@ std::optional<QString> History::record(const QJsonObject &report, QString *id, b
     const bool prepared = run.prepare(QStringLiteral(
         "INSERT INTO runs (run_id, started, started_utc, recorded_utc, seconds, floor_seconds, tool, tool_version,"
         " port, port_stable, serial, operator_name, station, baud, option_quick, option_keep, verdict, reason,"
-        " channels_tested, patterns, answer_delay_median_ms, answer_delay_max_ms, answer_delays_ms, exchanges)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " channels_tested, patterns, answer_delay_median_ms, answer_delay_max_ms, answer_delays_ms, exchanges,"
+        " option_separate_restore, values_found)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
         " ON CONFLICT (run_id) DO NOTHING"));
     if (!prepared)
         return abandon(run.lastError().text());
@@ -277,10 +289,9 @@ std::optional<QString> History::record(const QJsonObject &report, QString *id, b
                                   QVariant(compact(report.value("channels_tested").toArray())),
                                   QVariant(compact(report.value("patterns").toArray())),
                                   doubleOrNull(delays.value("median")), doubleOrNull(delays.value("max")),
-                                  report.contains("answer_delays_ms")
-                                      ? QVariant(compact(report.value("answer_delays_ms").toArray()))
-                                      : QVariant(QMetaType::fromType<QString>()),
-                                  QVariant(exchanges)})
+                                  arrayOrNull(report.value("answer_delays_ms")), QVariant(exchanges),
+                                  boolOrNull(options.value("separate_restore")),
+                                  arrayOrNull(report.value("values_found"))})
         run.addBindValue(value);
     if (!run.exec())
         return abandon(run.lastError().text());
@@ -346,9 +357,10 @@ QJsonObject History::report(const QString &id)
     run.prepare(QStringLiteral(
         "SELECT started, seconds, floor_seconds, tool, tool_version, port, port_stable, serial, operator_name,"
         " station, baud, option_quick, option_keep, verdict, reason, channels_tested, patterns,"
-        " %1, %2, %3 FROM runs r WHERE run_id = ?")
+        " %1, %2, %3, %4, %5 FROM runs r WHERE run_id = ?")
                     .arg(column("answer_delay_median_ms", 2), column("answer_delay_max_ms", 2),
-                         column("answer_delays_ms", 3)));
+                         column("answer_delays_ms", 3), column("option_separate_restore", 4),
+                         column("values_found", 4)));
     run.addBindValue(id);
     if (!run.exec() || !run.next()) {
         fail(run.lastError().text());
@@ -377,6 +389,14 @@ QJsonObject History::report(const QString &id)
     };
     if (!at(19).isNull())
         report.insert("answer_delays_ms", arrayOf(at(19)));
+    // Runs recorded before the plan and the values found were kept have neither.
+    if (!at(20).isNull()) {
+        QJsonObject options = report.value("options").toObject();
+        options.insert("separate_restore", at(20).toInt() != 0);
+        report.insert("options", options);
+    }
+    if (!at(21).isNull())
+        report.insert("values_found", arrayOf(at(21)));
 
     QSqlQuery finding(db_);
     QStringList columns{QStringLiteral("check_no"), QStringLiteral("text"), QStringLiteral("command"),

@@ -53,6 +53,10 @@ const std::vector<QStringList> &steps()
         // is told apart.
         {QStringLiteral("ALTER TABLE runs ADD COLUMN answer_delays_ms TEXT"),
          QStringLiteral("ALTER TABLE runs ADD COLUMN exchanges INTEGER")},
+        // 4: the plan a run followed (the earlier one, to compare with) and the
+        // values it found, from which the values its patterns wrote follow.
+        {QStringLiteral("ALTER TABLE runs ADD COLUMN option_separate_restore INTEGER"),
+         QStringLiteral("ALTER TABLE runs ADD COLUMN values_found TEXT")},
     };
     return all;
 }

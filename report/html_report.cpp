@@ -122,12 +122,24 @@ private:
 
 QString optionsText(const RunRecord &record)
 {
+    const QString ending = record.keep              ? QStringLiteral("test values kept")
+                           : record.separateRestore ? QStringLiteral("board put back after the patterns")
+                                                    : QStringLiteral("board put back");
     return QStringLiteral("%1 (%2 channels, %3 patterns), %4, %5 baud")
         .arg(record.quick ? QStringLiteral("quick") : QStringLiteral("full"))
         .arg(record.channelsTested.size())
         .arg(record.patterns.size())
-        .arg(record.keep ? QStringLiteral("test values kept") : QStringLiteral("board put back"))
+        .arg(ending)
         .arg(record.identity.baud);
+}
+
+// "1: the value found ...; 2: ...": what each pattern wrote, channel by channel.
+QString patternsText(const RunRecord &record)
+{
+    QStringList numbered;
+    for (qsizetype p = 0; p < record.patterns.size(); ++p)
+        numbered << QStringLiteral("%1: %2").arg(p + 1).arg(record.patterns[p]);
+    return numbered.join(QStringLiteral("; "));
 }
 
 void writeIdentity(Page &page, const RunRecord &record)
@@ -143,6 +155,7 @@ void writeIdentity(Page &page, const RunRecord &record)
                                       {"Port", port},
                                       {"Tool", QStringLiteral("%1 %2").arg(id.tool, id.version)},
                                       {"Options", optionsText(record)},
+                                      {"Patterns", patternsText(record)},
                                       {"Started", isoWithZone(id.started)}}) {
         page.open("tr");
         page.text("th", QLatin1String(name));

@@ -149,6 +149,9 @@ QJsonObject jsonObject(const RunRecord &record)
     QJsonArray channelsTested;
     for (const int channel : record.channelsTested)
         channelsTested.append(channel);
+    QJsonArray valuesFound;
+    for (const std::optional<int> &value : record.valuesFound)
+        valuesFound.append(value ? QJsonValue(*value) : QJsonValue());
     const RunIdentity &id = record.identity;
     QJsonObject report{
         {QStringLiteral("tool"), id.tool},
@@ -165,8 +168,11 @@ QJsonObject jsonObject(const RunRecord &record)
         {QStringLiteral("verdict"), verdictName(record.verdict)},
         {QStringLiteral("reason"), textOrNull(errorReasonName(record.errorReason))},
         {QStringLiteral("options"),
-         QJsonObject{{QStringLiteral("quick"), record.quick}, {QStringLiteral("keep"), record.keep}}},
+         QJsonObject{{QStringLiteral("quick"), record.quick},
+                     {QStringLiteral("keep"), record.keep},
+                     {QStringLiteral("separate_restore"), record.separateRestore}}},
         {QStringLiteral("channels_tested"), channelsTested},
+        {QStringLiteral("values_found"), valuesFound},
         {QStringLiteral("patterns"), QJsonArray::fromStringList(record.patterns)},
         {QStringLiteral("checks"), checks},
         {QStringLiteral("answer_delay_ms"), answerDelaySummary(record.answerDelaysMs)},
@@ -219,10 +225,13 @@ std::variant<RunRecord, QString> recordFromJson(const QJsonObject &report)
     const QJsonObject options = report.value(QLatin1String("options")).toObject();
     record.quick = options.value(QLatin1String("quick")).toBool();
     record.keep = options.value(QLatin1String("keep")).toBool();
+    record.separateRestore = options.value(QLatin1String("separate_restore")).toBool();
     record.seconds = report.value(QLatin1String("seconds")).toDouble();
     record.floorSeconds = report.value(QLatin1String("floor_seconds")).toDouble();
     for (const QJsonValue channel : report.value(QLatin1String("channels_tested")).toArray())
         record.channelsTested.push_back(channel.toInt());
+    for (const QJsonValue value : report.value(QLatin1String("values_found")).toArray())
+        record.valuesFound.push_back(value.isDouble() ? std::optional(value.toInt()) : std::nullopt);
     for (const QJsonValue pattern : report.value(QLatin1String("patterns")).toArray())
         record.patterns << pattern.toString();
     for (const QJsonValue delay : report.value(QLatin1String("answer_delays_ms")).toArray())

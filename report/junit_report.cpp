@@ -66,9 +66,12 @@ QByteArray junitReport(const RunRecord &record)
     property(QStringLiteral("timestamp zone"), zoneOf(id.started));
     property(QStringLiteral("quick"), yesNo(record.quick));
     property(QStringLiteral("keep"), yesNo(record.keep));
+    property(QStringLiteral("separate restore"), yesNo(record.separateRestore));
     property(QStringLiteral("channels tested"), QString::number(record.channelsTested.size()));
     if (record.keptIn)
         property(QStringLiteral("history"), keptName(record.keptIn->state));
+    for (qsizetype p = 0; p < record.patterns.size(); ++p)
+        property(QStringLiteral("pattern %1").arg(p + 1), record.patterns[p]);
     out.writeEndElement();
     QStringList lines;
     for (const CheckResult &check : record.checks) {

@@ -42,6 +42,14 @@ private:
 
 } // namespace
 
+BoardTest::Options testOptions(const RunRequest &request)
+{
+    return {.quick = request.quick,
+            .keep = request.keep,
+            .separateRestore = request.separateRestore,
+            .baud = baudOfSpeed(request.speed)};
+}
+
 BoardRun::BoardRun(RunRequest request, QDateTime started)
     : request_(std::move(request)), started_(std::move(started)),
       runId_(QUuid::createUuid().toString(QUuid::WithoutBraces)),
@@ -95,7 +103,7 @@ BoardRunResult BoardRun::run(BoardRunEvents &events, PortObject &port)
     Commands::Session session;
     BoardTest::Runner *running = nullptr;
     BoardTest::Runner runner(
-        BoardTest::Options{request_.quick, request_.keep, identity.baud},
+        testOptions(request_),
         [&](const Commands::Command &command, const Commands::Arguments &arguments) {
             const Commands::Exchange exchange = Commands::exchange(command, arguments, session, records, port);
             events.exchanged(exchange, running->mappingChannels());

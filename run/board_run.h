@@ -29,6 +29,7 @@ struct RunRequest {
     std::int16_t speed = 0;
     bool quick = false;
     bool keep = false;
+    bool separateRestore = false; // the earlier plan, to compare with
     QString serial{};     // cleaned already; may be empty
     QString operatorName{};
     ReportFiles files{};  // as named one by one
@@ -38,6 +39,9 @@ struct RunRequest {
     // otherwise the run goes on, and waits on the station for it.
     bool historyRequired = false;
 };
+
+// The board test's plan for what a face asks.
+BoardTest::Options testOptions(const RunRequest &request);
 
 class BoardRunEvents {
 public:

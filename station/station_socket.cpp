@@ -83,7 +83,7 @@ void StationSocket::start()
         request, nullptr, nullptr, [this](const RunProgress &progress) { tile_.showRunning(serial_, progress); },
         [this](const std::optional<BoardRunResult> &result, const QString &notStarted) { finish(result, notStarted); });
     RunProgress planned;
-    planned.secondsLeft = BoardTest::plannedSeconds({request.quick, request.keep, baudOfSpeed(request.speed)});
+    planned.secondsLeft = BoardTest::plannedSeconds(testOptions(request));
     tile_.showRunning(serial_, planned);
     around_.began();
 }

@@ -36,6 +36,8 @@ public:
     }
 
     void judge(const BoardRecord &, CheckResult &) override {}
+
+    void leaveAsPlanned(BoardRecord &board) const override { board.modeFound = 0; }
 };
 
 } // namespace

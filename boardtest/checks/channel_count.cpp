@@ -66,6 +66,8 @@ public:
             result.summary = QStringLiteral("%1 of %2 modes").arg(modesRead_).arg(modes);
     }
 
+    void leaveAsPlanned(BoardRecord &board) const override { board.modeWritten = 0; }
+
 private:
     unsigned wrongModes_ = 0; // a bit for each mode found wrong
     int modesRead_ = 0;

@@ -1,6 +1,7 @@
 // The channel memory: the values found are learnt, then each pattern is
 // written to the tested channels and read back; what came back wrong is
-// diagnosed channel by channel.
+// diagnosed channel by channel. A test that puts the board back writes the
+// values found as its last pattern, which puts the channels back as it goes.
 
 #include "boardtest/check.h"
 #include "boardtest/diagnosis.h"
@@ -12,9 +13,10 @@ namespace {
 
 class ChannelMemoryCheck final : public Check {
 public:
-    ChannelMemoryCheck(std::vector<int> channels, std::vector<ChannelPattern> patterns)
+    ChannelMemoryCheck(std::vector<int> channels, bool putsBack)
         : channels_(std::move(channels))
-        , patterns_(std::move(patterns))
+        , putsBack_(putsBack)
+        , written_(patternsFor(FoundValues{}).size())
     {
     }
 
@@ -24,18 +26,19 @@ public:
     QStringList patternNames() const override
     {
         QStringList names;
-        for (const ChannelPattern &pattern : patterns_)
+        for (const ChannelPattern &pattern : patternsFor(FoundValues{}))
             names << pattern.name;
         return names;
     }
 
-    std::vector<Request> plan(const BoardRecord &) const override
+    std::vector<Request> plan(const BoardRecord &board) const override
     {
         std::vector<Request> requests{ask(Commands::ReadData)};
         requests.back().learnsTheBoard = true;
-        for (std::size_t p = 0; p < patterns_.size(); ++p) {
+        const std::vector<ChannelPattern> patterns = patternsFor(board.valuesFound);
+        for (std::size_t p = 0; p < patterns.size(); ++p) {
             for (const int channel : channels_) {
-                requests.push_back(ask(Commands::Data, {channel, valueOf(p, channel)}));
+                requests.push_back(ask(Commands::Data, {channel, patterns[p].values[at(channel)]}));
                 requests.back().pattern = p;
             }
             requests.push_back(ask(Commands::ReadData));
@@ -49,7 +52,9 @@ public:
     {
         if (request.command == Commands::Data) {
             const int channel = request.arguments[0].number;
-            board.valuesWritten[static_cast<std::size_t>(channel - 1)] = valueOf(*request.pattern, channel);
+            const auto value = static_cast<ByteValue>(request.arguments[1].number);
+            written_[*request.pattern][at(channel)] = value;
+            wrote(channel, value, answer.complete(), board);
             return;
         }
         const std::vector<ByteValue> values = ChannelAnswer::of(answer.exchange)->values();
@@ -58,7 +63,9 @@ public:
                 board.valuesFound[i] = values[i];
             return;
         }
-        readBacks_.push_back({patterns_[*request.pattern].values, values});
+        readBacks_.push_back({written_[*request.pattern], values});
+        if (putsBack_)
+            notBackWhereReadOtherwise(values, board);
     }
 
     void judge(const BoardRecord &, CheckResult &result) override
@@ -71,7 +78,7 @@ public:
         findings.insert(findings.end(), result.findings.begin(), result.findings.end());
         result.findings = std::move(findings);
         const auto tested = static_cast<int>(channels_.size());
-        const auto patterns = static_cast<int>(patterns_.size());
+        const auto patterns = static_cast<int>(written_.size());
         const auto read = static_cast<int>(readBacks_.size());
         if (wrong > 0)
             result.summary = QStringLiteral("%1 of %2 channels wrong").arg(wrong).arg(tested);
@@ -83,14 +90,51 @@ public:
             result.summary = QStringLiteral("%1 channels, %2 of %3 patterns").arg(tested).arg(read).arg(patterns);
     }
 
-private:
-    ByteValue valueOf(std::size_t pattern, int channel) const
+    void leaveAsPlanned(BoardRecord &board) const override
     {
-        return patterns_[pattern].values[static_cast<std::size_t>(channel - 1)];
+        const ChannelValues &last = patternsFor(FoundValues{}).back().values;
+        for (const int channel : channels_) {
+            board.valuesFound[at(channel)] = 0;
+            if (!putsBack_)
+                board.valuesWritten[at(channel)] = last[at(channel)];
+        }
+    }
+
+private:
+    static std::size_t at(int channel) { return static_cast<std::size_t>(channel - 1); }
+
+    std::vector<ChannelPattern> patternsFor(const FoundValues &found) const
+    {
+        return putsBack_ ? foundValuesLastPatterns(found) : fixedPatterns();
+    }
+
+    // A test value stays until the value found is written back and the
+    // board takes it; a value found written while the board held it changes
+    // nothing. The earlier plan leaves every channel written to the restore.
+    void wrote(int channel, ByteValue value, bool taken, BoardRecord &board) const
+    {
+        std::optional<ByteValue> &left = board.valuesWritten[at(channel)];
+        if (!putsBack_ || board.valuesFound[at(channel)] != value)
+            left = value;
+        else if (taken)
+            left.reset();
+    }
+
+    // A channel put back that reads otherwise is not back: it holds what it
+    // read, for the restore to try once more and to say.
+    void notBackWhereReadOtherwise(const std::vector<ByteValue> &values, BoardRecord &board) const
+    {
+        for (const int channel : channels_) {
+            const std::size_t i = at(channel);
+            if (i < values.size() && !board.valuesWritten[i] && board.valuesFound[i]
+                && values[i] != *board.valuesFound[i])
+                board.valuesWritten[i] = values[i];
+        }
     }
 
     std::vector<int> channels_;
-    std::vector<ChannelPattern> patterns_;
+    bool putsBack_;
+    std::vector<ChannelValues> written_; // each pattern's values as they went out
     std::vector<PatternReadBack> readBacks_;
 };
 
@@ -99,7 +143,7 @@ private:
 std::unique_ptr<Check> channelMemoryCheck(const Options &options)
 {
     return std::make_unique<ChannelMemoryCheck>(options.quick ? quickChannels() : allChannels(),
-                                                channelMemoryPatterns());
+                                                !options.keep && !options.separateRestore);
 }
 
 } // namespace BoardTest

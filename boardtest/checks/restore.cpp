@@ -98,13 +98,22 @@ public:
             return;
         }
         QStringList restored;
-        if (!restoredChannels_.empty())
+        if (restoredChannels_.size() == 1)
+            restored << QStringLiteral("1 channel");
+        else if (!restoredChannels_.empty())
             restored << QStringLiteral("%1 channels").arg(restoredChannels_.size());
         if (restoredMode_)
             restored << QStringLiteral("channel count %1").arg(board.channelsAfterRestore());
         if (restoredScene_)
             restored << QStringLiteral("scene %1").arg(*board.sceneFound);
         result.summary = restored.isEmpty() ? QStringLiteral("nothing changed") : restored.join(QStringLiteral(", "));
+    }
+
+    void leaveAsPlanned(BoardRecord &board) const override
+    {
+        board.valuesWritten = {};
+        board.modeWritten.reset();
+        board.sceneWritten.reset();
     }
 
 private:

@@ -56,6 +56,12 @@ public:
             result.summary = answersWrong > 0 ? answersOfTheWrongLength(answersWrong) : QStringLiteral("%1 values").arg(values);
     }
 
+    void leaveAsPlanned(BoardRecord &board) const override
+    {
+        board.sceneFound = 0;
+        board.sceneWritten = values_.back();
+    }
+
 private:
     std::vector<ByteValue> values_ = sceneCheckValues();
     std::vector<SceneReadBack> readBacks_;

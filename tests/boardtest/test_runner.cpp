@@ -19,7 +19,10 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <cmath>
 #include <map>
+
+Q_DECLARE_METATYPE(StartValues)
 
 using BoardTest::CheckState;
 using BoardTest::Verdict;
@@ -109,6 +112,30 @@ void runInto(BoardTest::Runner &plan, const QString &check, int exchanges)
         plan.step();
 }
 
+// The values of the data frames sent to `channel` among these bytes, in order.
+QList<int> valuesWrittenTo(const QByteArray &written, int channel)
+{
+    QList<int> values;
+    for (qsizetype at = 0; at < written.size();) {
+        const auto length = BoardState::frameLength(static_cast<std::uint8_t>(written[at]));
+        if (!length)
+            break;
+        const QByteArray frame = written.mid(at, static_cast<qsizetype>(*length));
+        if (frame[0] == char(1) && frame.size() == 4 && quint8(frame[1]) * 256 + quint8(frame[2]) == channel)
+            values << quint8(frame[3]);
+        at += static_cast<qsizetype>(*length);
+    }
+    return values;
+}
+
+QList<int> exchangesOf(const BoardTest::Runner &plan)
+{
+    QList<int> exchanges;
+    for (const BoardTest::CheckResult &check : plan.checks())
+        exchanges << check.exchanges;
+    return exchanges;
+}
+
 const BoardTest::CheckResult &checkNamed(const BoardTest::Runner &plan, const QString &name)
 {
     for (const BoardTest::CheckResult &check : plan.checks())
@@ -128,25 +155,36 @@ private slots:
     void faultsAndTheirFindings_data()
     {
         QTest::addColumn<BoardFault>("fault");
+        QTest::addColumn<bool>("quick");
+        QTest::addColumn<bool>("settled"); // set to 256 channels and scene 7 before the test
         for (const BoardFault &fault : boardFaults())
-            QTest::newRow(fault.name) << fault;
+            for (const bool quick : {false, true})
+                for (const bool settled : {false, true})
+                    QTest::addRow("%s, %s%s", fault.name, quick ? "quick" : "full",
+                                  settled ? ", 256 channels, scene 7" : "")
+                        << fault << quick << settled;
     }
     void faultsAndTheirFindings()
     {
         QFETCH(BoardFault, fault);
-        Bench bench(fault.memory);
-        bench.setUp();
+        QFETCH(bool, quick);
+        QFETCH(bool, settled);
+        Bench bench(fault.memory, fault.start);
+        if (settled) {
+            bench.send(Commands::Channels, {number(1)});
+            bench.send(Commands::Scene, {number(7)});
+        }
         const Bench::Held before = bench.read();
-        BoardTest::Runner plan = bench.plan();
+        BoardTest::Runner plan = bench.plan({.quick = quick, .keep = false, .baud = 9600});
         QStringList ended;
         plan.whenCheckEnded = [&](const BoardTest::CheckResult &check) { ended << check.name; };
         runToEnd(plan);
 
-        QCOMPARE(::states(plan), fault.failing.isEmpty() ? ListedChecks::states()
-                                                         : ListedChecks::states({{fault.failing, "failed"}}));
+        const bool found = !fault.failing.isEmpty() && (!quick || fault.quickFindsIt);
+        QCOMPARE(::states(plan), found ? ListedChecks::states({{fault.failing, "failed"}}) : ListedChecks::states());
         QCOMPARE(ended, BoardTest::checkNames());
-        QCOMPARE(plan.verdict(), fault.failing.isEmpty() ? Verdict::Passed : Verdict::Failed);
-        if (!fault.failing.isEmpty())
+        QCOMPARE(plan.verdict(), found ? Verdict::Failed : Verdict::Passed);
+        if (found)
             QCOMPARE(findingsOf(checkNamed(plan, fault.failing)), fault.findings);
         // A program reading the report finds the same facts one by one: a
         // value that read back otherwise carries both what went in and what
@@ -160,6 +198,8 @@ private slots:
                 QCOMPARE(finding["written"].toInt(-1), said.captured(1).toInt());
                 QCOMPARE(finding["read"].toInt(-1), said.captured(2).toInt());
             }
+        if (found && quick)
+            QCOMPARE(checkNamed(plan, fault.failing).summary, fault.quickSummary);
         // A fault of the memory was there when the test began too: what it
         // found read through the fault, and reads so again after the restore.
         QCOMPARE(bench.read(), before);
@@ -178,7 +218,7 @@ private slots:
                                                    {"scene", "PASS scene (12 values)"},
                                                    {"channel count", "PASS channel count (3 modes)"},
                                                    {"channel memory", "PASS channel memory (27 channels, 3 patterns)"},
-                                                   {"restore", "PASS restore (27 channels, channel count 512, scene 0)"}};
+                                                   {"restore", "PASS restore (channel count 512, scene 0)"}};
         QStringList passed;
         for (const QString &check : BoardTest::checkNames())
             passed << passLines.at(check);
@@ -240,6 +280,243 @@ private slots:
         QVERIFY2(BoardTest::verdictLine(plan.record({})).startsWith("board test: interrupted, " + ListedChecks::of(ListedChecks::count() - 1) + " checks passed in "),
                  qPrintable(BoardTest::verdictLine(plan.record({}))));
         QCOMPARE(bench.read(), before);
+    }
+
+    // What each plan writes to the channels, and what the restore has left
+    // to do after it: the board's own values as the last pattern, the
+    // earlier plan's fixed patterns and restore of every channel, or the
+    // fixed patterns left on the board.
+    void eachPlanWritesItsPatterns_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("separateRestore");
+        QTest::addColumn<QList<int>>("toChannel1");   // found at 48
+        QTest::addColumn<QList<int>>("toChannel512"); // found at 11
+        QTest::addColumn<QString>("firstPattern");
+        QTest::addColumn<QString>("restore");         // its line
+        QTest::addColumn<int>("restoreExchanges");
+        QTest::newRow("the values found last") << false << false << QList<int>{49, 206, 48} << QList<int>{244, 10, 11}
+            << "the value found with the bits of the channel number's low byte flipped, every bit on channel 512 "
+               "(channel 300 found at 0: 44)"
+            << "PASS restore (channel count 256, scene 7)" << 4;
+        QTest::newRow("the earlier plan") << false << true << QList<int>{1, 254, 0, 48} << QList<int>{0, 255, 2, 11}
+            << "the channel number's low byte (channel 300: 44)"
+            << "PASS restore (27 channels, channel count 256, scene 7)" << 27 + 2 + 3;
+        QTest::newRow("the test values left") << true << false << QList<int>{1, 254, 0} << QList<int>{0, 255, 2}
+            << "the channel number's low byte (channel 300: 44)" << "NOT RUN restore" << 0;
+    }
+    void eachPlanWritesItsPatterns()
+    {
+        QFETCH(bool, keep);
+        QFETCH(bool, separateRestore);
+        QFETCH(QList<int>, toChannel1);
+        QFETCH(QList<int>, toChannel512);
+        QFETCH(QString, firstPattern);
+        QFETCH(QString, restore);
+        QFETCH(int, restoreExchanges);
+        Bench bench;
+        bench.setUp();
+        const Bench::Held before = bench.read();
+        const qsizetype sentBefore = bench.board.port.written.size();
+        BoardTest::Runner plan =
+            bench.ran({.quick = true, .keep = keep, .separateRestore = separateRestore, .baud = 9600});
+        QVERIFY(plan.finished());
+        QCOMPARE(plan.verdict(), Verdict::Passed);
+        const QByteArray sent = bench.board.port.written.mid(sentBefore);
+        QCOMPARE(valuesWrittenTo(sent, 1), toChannel1);
+        QCOMPARE(valuesWrittenTo(sent, 512), toChannel512);
+        QCOMPARE(BoardTest::checkLine(checkNamed(plan, "restore")), restore);
+        QCOMPARE(checkNamed(plan, "restore").exchanges, restoreExchanges);
+        const BoardTest::RunRecord record = plan.record({});
+        QCOMPARE(record.patterns.size(), 3);
+        QCOMPARE(record.patterns.first(), firstPattern);
+        QCOMPARE(record.separateRestore, separateRestore);
+        QCOMPARE(record.valuesFound.size(), std::size_t(27));
+        QCOMPARE(record.valuesFound.front(), std::optional(48));
+        QCOMPARE(record.valuesFound.back(), std::optional(11));
+        if (!keep)
+            QCOMPARE(bench.read(), before);
+    }
+
+    // Before the test begins, its time at the least and each check's
+    // exchanges, as the run then makes them on a good board.
+    void theFloorAndTheExchangesComeFromThePlan_data()
+    {
+        QTest::addColumn<bool>("quick");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("separateRestore");
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<QList<int>>("exchanges");
+        QTest::addColumn<double>("floor");
+        // The quick test at 19200 baud: 124 exchanges of 50 ms each, but for
+        // the read-data answers, whose 11-bit bytes take longer on the wire:
+        // 4 of 514 bytes (294.5 ms) in the channel memory check; 130, 258 and
+        // 514 bytes (74.5, 147.8, 294.5 ms) in the channel count check, each
+        // followed by 30 ms for bytes beyond the count; and 30 ms after the
+        // last answer. The restore puts back the mode and the scene and reads
+        // both: 4 exchanges.
+        QTest::newRow("quick @19200") << true << false << false << 19200 << QList<int>{1, 25, 9, 85, 4} << 7.665;
+        // The earlier restore: 27 channels, the mode and the scene, then read
+        // data (294.5 ms), read channels and read scene.
+        QTest::newRow("quick @19200, the earlier plan")
+            << true << false << true << 19200 << QList<int>{1, 25, 9, 85, 32} << 9.309;
+        QTest::newRow("quick @19200, the test values left")
+            << true << true << false << 19200 << QList<int>{1, 25, 9, 85, 0} << 7.465;
+        // At 9600 baud read data takes 589.0, 295.6 and 149.0 ms.
+        QTest::newRow("quick @9600") << true << false << false << 9600 << QList<int>{1, 25, 9, 85, 4} << 9.359;
+        QTest::newRow("quick @9600, the earlier plan")
+            << true << false << true << 9600 << QList<int>{1, 25, 9, 85, 32} << 11.298;
+        // 512 channels: three patterns of 512 data frames.
+        QTest::newRow("full @19200") << false << false << false << 19200 << QList<int>{1, 25, 9, 1540, 4} << 80.415;
+        QTest::newRow("full @19200, the earlier plan")
+            << false << false << true << 19200 << QList<int>{1, 25, 9, 1540, 517} << 106.309;
+        QTest::newRow("full @9600") << false << false << false << 9600 << QList<int>{1, 25, 9, 1540, 4} << 82.109;
+        QTest::newRow("full @9600, the earlier plan")
+            << false << false << true << 9600 << QList<int>{1, 25, 9, 1540, 517} << 108.298;
+    }
+    void theFloorAndTheExchangesComeFromThePlan()
+    {
+        QFETCH(bool, quick);
+        QFETCH(bool, keep);
+        QFETCH(bool, separateRestore);
+        QFETCH(int, baud);
+        QFETCH(QList<int>, exchanges);
+        QFETCH(double, floor);
+        const BoardTest::Options options{.quick = quick, .keep = keep, .separateRestore = separateRestore, .baud = baud};
+        QVERIFY2(std::abs(BoardTest::plannedSeconds(options) - floor) < 0.0005,
+                 qPrintable(QString::number(BoardTest::plannedSeconds(options), 'f', 4)));
+        Bench bench;
+        const BoardTest::Runner plan = bench.ran(options);
+        QCOMPARE(plan.verdict(), Verdict::Passed);
+        QCOMPARE(exchangesOf(plan), exchanges);
+        QVERIFY2(std::abs(plan.floorSeconds() - floor) < 0.0005, qPrintable(QString::number(plan.floorSeconds(), 'f', 4)));
+    }
+
+    // Stopped during the last pattern, the restore writes only the channels
+    // that pattern has not put back yet; after it, only the mode and scene.
+    void stopDuringTheLastPatternPutsBackTheRest_data()
+    {
+        QTest::addColumn<int>("writtenBack"); // of the last pattern's 27 data frames, before Stop
+        QTest::addColumn<QString>("restore");
+        QTest::addColumn<int>("restoreExchanges");
+        QTest::newRow("before its first") << 0 << "PASS restore (27 channels, channel count 256, scene 7)" << 27 + 5;
+        QTest::newRow("after ten") << 10 << "PASS restore (17 channels, channel count 256, scene 7)" << 17 + 5;
+        QTest::newRow("after the last, before its read-back") << 27 << "PASS restore (channel count 256, scene 7)" << 4;
+    }
+    void stopDuringTheLastPatternPutsBackTheRest()
+    {
+        QFETCH(int, writtenBack);
+        QFETCH(QString, restore);
+        QFETCH(int, restoreExchanges);
+        Bench bench;
+        bench.setUp();
+        const Bench::Held before = bench.read();
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        // The values read, two patterns written and read back.
+        runInto(plan, "channel memory", 1 + 28 + 28 + writtenBack);
+        plan.stop();
+        runToEnd(plan);
+        QCOMPARE(checkNamed(plan, "channel memory").state, CheckState::Interrupted);
+        QCOMPARE(BoardTest::checkLine(checkNamed(plan, "restore")), restore);
+        QCOMPARE(checkNamed(plan, "restore").exchanges, restoreExchanges);
+        QCOMPARE(bench.read(), before);
+    }
+
+    // A last write the board did not answer is not known to be back: the
+    // restore writes it once more. One that reads otherwise afterwards
+    // likewise, and the channel memory check says so.
+    void whatTheLastPatternCouldNotConfirmIsPutBack_data()
+    {
+        QTest::addColumn<bool>("unanswered"); // channel 5's last write, else its value changed before the read-back
+        QTest::addColumn<QStringList>("memory");
+        QTest::newRow("a last write unanswered") << true << QStringList{"data 5 196: 0 bytes, expected 2"};
+        QTest::newRow("a value changed before the read-back") << false << QStringList{"channel 5: wrote 196, read 99"};
+    }
+    void whatTheLastPatternCouldNotConfirmIsPutBack()
+    {
+        QFETCH(bool, unanswered);
+        QFETCH(QStringList, memory);
+        Bench bench;
+        bench.setUp(); // channel 5 at 196
+        const Bench::Held before = bench.read();
+        int lastWrites = 0;
+        if (unanswered)
+            bench.board.silentFor = [&](const Bytes &frame) { return frame == Bytes{1, 0, 5, 196} && ++lastWrites == 1; };
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        runInto(plan, "channel memory", 1 + 28 + 28 + 5);
+        if (!unanswered)
+            bench.send(Commands::Data, {number(5), number(99)});
+        runToEnd(plan);
+        QCOMPARE(findingsOf(checkNamed(plan, "channel memory")), memory);
+        QCOMPARE(BoardTest::checkLine(checkNamed(plan, "restore")), "PASS restore (1 channel, channel count 256, scene 7)");
+        // The channel, the mode and the scene, then each read back.
+        QCOMPARE(checkNamed(plan, "restore").exchanges, 6);
+        QCOMPARE(bench.read(), before);
+    }
+
+    // Every bit of a low, a middle and the top channel stuck at each level,
+    // on boards whose channels start at 0, 255, 77 or at random: named in
+    // the end as it is, and the board put back as found.
+    void everyStuckBitIsFoundWhateverTheBoardHeld_data()
+    {
+        QTest::addColumn<StartValues>("start");
+        QTest::newRow("every channel at 0") << StartValues{};
+        QTest::newRow("every channel at 255") << StartValues{.fill = 255, .randomSeed = {}};
+        QTest::newRow("every channel at 77") << StartValues{.fill = 77, .randomSeed = {}};
+        QTest::newRow("channels at random") << StartValues{.fill = 0, .randomSeed = 41};
+    }
+    void everyStuckBitIsFoundWhateverTheBoardHeld()
+    {
+        QFETCH(StartValues, start);
+        for (const int channel : {1, 256, 512})
+            for (int bit = 0; bit < 8; ++bit)
+                for (int level = 0; level <= 1; ++level) {
+                    MemoryFaults faults;
+                    faults.stuckBits = {{channel, StuckBit{bit, level}}};
+                    Bench bench(faults, start);
+                    const Bench::Held before = bench.read();
+                    // The two checks alone: the others' quiet after their answers would take most of the time.
+                    const BoardTest::Options options{.quick = true, .keep = false, .baud = 9600};
+                    BoardTest::Checks checks;
+                    for (const char *name : {"channel memory", "restore"})
+                        checks.push_back(BoardTest::checkNamed(name, options));
+                    BoardTest::Runner plan = bench.plan(options, std::move(checks));
+                    runToEnd(plan);
+                    QCOMPARE(findingsOf(checkNamed(plan, "channel memory")),
+                             QStringList{QStringLiteral("channel %1: bit %2 stuck at %3").arg(channel).arg(bit).arg(level)});
+                    QCOMPARE(checkNamed(plan, "restore").state, CheckState::NotRun); // nothing left to put back
+                    QCOMPARE(bench.read(), before);
+                }
+    }
+
+    // A board that stops answering during the last pattern: the first two
+    // patterns are judged, the restore is tried once and says what is left:
+    // the channels the last pattern had not put back hold the second's values.
+    void aBoardSilentDuringTheLastPattern()
+    {
+        Bench bench;
+        int frames = 0;
+        // 35 exchanges before the channel memory check; then the values read,
+        // two patterns written and read back, and 8 channels put back.
+        bench.board.silentFor = [&](const Bytes &) { return ++frames > 35 + 1 + 28 + 28 + 8; };
+        BoardTest::Runner plan = bench.plan({.quick = true, .keep = false, .baud = 9600});
+        runToEnd(plan);
+        QCOMPARE(::states(plan), ListedChecks::states({{"channel memory", "error"}, {"restore", "error"}}));
+        QCOMPARE(plan.errorReason(), BoardTest::ErrorReason::StoppedAnswering);
+        const BoardTest::CheckResult &memory = checkNamed(plan, "channel memory");
+        QCOMPARE(findingsOf(memory), (QStringList{"data 9 0: 0 bytes, expected 2", "data 16 0: 0 bytes, expected 2",
+                                                  "data 17 0: 0 bytes, expected 2",
+                                                  "the board stopped answering (after data 8 0)"}));
+        QCOMPARE(frames, 100 + 3 + 3);
+        const QStringList left = findingsOf(checkNamed(plan, "restore"));
+        // 19 channels and the scene, then what the restore's own frames met.
+        QCOMPARE(left.size(), 19 + 1 + 3 + 1);
+        QCOMPARE(left.mid(0, 3), (QStringList{"channel 9: left at 246, was 0", "channel 16: left at 239, was 0",
+                                             "channel 17: left at 238, was 0"}));
+        QCOMPARE(left.mid(17), (QStringList{"channel 511: left at 255, was 0", "channel 512: left at 1, was 0",
+                                           "scene: left at 170, was 0", "data 9 0: 0 bytes, expected 2",
+                                           "data 16 0: 0 bytes, expected 2", "data 17 0: 0 bytes, expected 2",
+                                           "the board stopped answering (after data 8 0)"}));
     }
 
     void keepLeavesTheTestValues()
@@ -410,7 +687,8 @@ private slots:
         plan.stop();
         const BoardTest::CheckResult &memory = plan.checks()[ListedChecks::at("channel memory")];
         QCOMPARE(memory.state, CheckState::Interrupted);
-        QCOMPARE(findingsOf(memory), QStringList{"channel 1: wrote 1, read 0"});
+        // One pattern read back: what it shows of channel 1 fits a stuck bit.
+        QCOMPARE(findingsOf(memory), QStringList{"channel 1: bit 0 stuck at 0"});
         QCOMPARE(memory.summary, QStringLiteral("1 of 27 channels wrong"));
         plan.step(); // channel 1 put back
         plan.stop();
@@ -419,10 +697,14 @@ private slots:
         QCOMPARE(restore.state, CheckState::Interrupted);
         QCOMPARE(restore.exchanges, 1);
         const QStringList left = findingsOf(restore);
-        // Channels 2-8 and 16 of the 27 hold test values; so do the mode and the scene.
-        QCOMPARE(left.size(), 26 + 2);
-        QCOMPARE(left.first(), QStringLiteral("channel 2: left at 253, was 85"));
-        QCOMPARE(left.mid(26), (QStringList{"channel count: left at 512, was 256", "scene: left at 170, was 7"}));
+        // Channels 2 and 3 hold the second pattern's values, 23 others the
+        // first's: found at 85, 122 and 159, with the bits of 253, 252 and 4
+        // flipped. Channel 256's first pattern flips no bit: it holds what it
+        // was found at. The mode and the scene hold test values too.
+        QCOMPARE(left.size(), 25 + 2);
+        QCOMPARE(left.mid(0, 3), (QStringList{"channel 2: left at 168, was 85", "channel 3: left at 134, was 122",
+                                             "channel 4: left at 155, was 159"}));
+        QCOMPARE(left.mid(25), (QStringList{"channel count: left at 512, was 256", "scene: left at 170, was 7"}));
         QCOMPARE(plan.verdict(), Verdict::Interrupted);
     }
 
@@ -469,9 +751,16 @@ private slots:
         runToEnd(plan);
         const BoardTest::RunIdentity facts = factsOfARun(9600, QDateTime::currentDateTime());
         const QJsonObject json = QJsonDocument::fromJson(BoardTest::jsonReport(plan.record(facts))).object();
-        QCOMPARE(json["options"].toObject(), (QJsonObject{{"quick", false}, {"keep", false}}));
+        QCOMPARE(json["options"].toObject(),
+                 (QJsonObject{{"quick", false}, {"keep", false}, {"separate_restore", false}}));
         QCOMPARE(json["channels_tested"].toArray().size(), 512);
         QCOMPARE(json["channels_tested"].toArray().last().toInt(), 512);
+        // What each channel tested held, as it read: the board starts at 0,
+        // channels 100-129 read 7, and channel 44 reads 300's cell.
+        const QJsonArray found = json["values_found"].toArray();
+        QCOMPARE(found.size(), 512);
+        QCOMPARE((QList<int>{found[0].toInt(), found[99].toInt(), found[128].toInt(), found[129].toInt()}),
+                 (QList<int>{0, 7, 7, 0}));
         const QJsonArray checks = json["checks"].toArray();
 
         const QJsonArray memory = checks[ListedChecks::at("channel memory")]["findings"].toArray();
@@ -606,6 +895,11 @@ private slots:
         QVERIFY2(xml.contains(R"(<property name="port stable" value="/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0"/>)"),
                  qPrintable(xml));
         QVERIFY2(xml.contains(R"(<failure type="failed" message="scene: bit 0 stuck at 0">)"), qPrintable(xml));
+        // The plan: the board put back by the last pattern, which wrote the values found.
+        QVERIFY2(xml.contains(R"(<property name="separate restore" value="false"/>)"), qPrintable(xml));
+        QVERIFY2(xml.contains(R"x(<property name="pattern 3" value="the value found, which puts the channel back )x"
+                              R"x((channel 300 found at 0: 0)"/>)x"),
+                 qPrintable(xml));
     }
 };
 

@@ -427,7 +427,9 @@ private slots:
     }
 
     // Closing the window while the board is being put back lets the restore
-    // finish; Stop there gives it up, and the restore says what it left.
+    // finish; Stop there gives it up, and the restore says what it left. The
+    // test is stopped in the first pattern first, for a restore of some
+    // channels that lasts long enough to be seen under way.
     void closingDuringTheRestoreLetsItFinish_data()
     {
         QTest::addColumn<bool>("byClosing");
@@ -442,8 +444,15 @@ private slots:
         part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
         bool done = false;
         QVERIFY(t.run([&] {
+            const auto &memory = t.test->checks()[ListedChecks::at("channel memory")];
+            if (!t.stopped && memory.state == BoardTest::CheckState::Running && memory.exchanges >= 20) {
+                t.stopped = true;
+                part(*t.test, "BoardTestStop").click();
+            }
             const auto &restore = t.test->checks()[ListedChecks::at("restore")];
-            if (done || restore.state != BoardTest::CheckState::Running || restore.exchanges < 3)
+            // A dozen frames of 50 ms in, well past the half second in which
+            // a second press is taken for the first one bouncing.
+            if (done || restore.state != BoardTest::CheckState::Running || restore.exchanges < 12)
                 return;
             done = true;
             if (byClosing)
@@ -495,7 +504,10 @@ private slots:
         QFETCH(bool, quits);
         QFETCH(bool, putBack);
         const NoPause noPause;
-        TestBench t;
+        // The first pattern's read-back (the fifth read data) answered slowly,
+        // so that the test is still in the channel memory check when the
+        // window sees it there.
+        TestBench t({"--fast", "--fault-command", "read-data", "--fault-every", "5", "--byte-delay", "1"});
         t.setState();
         part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
         t.bench.dialogs.choices = choices;
@@ -708,6 +720,36 @@ private slots:
             const auto [channel, value] = after.values[i];
             QCOMPARE(value, channel == KeptValues::untouched ? t.foundValues[i].second : KeptValues::channels.at(channel));
         }
+    }
+
+    // The window runs the board's own values as the last pattern, and the
+    // earlier plan when asked to (for comparing the two): both leave the
+    // board as found.
+    void bothPlansPutTheBoardBack_data()
+    {
+        QTest::addColumn<bool>("separateRestore");
+        QTest::addColumn<int>("restoreExchanges");
+        QTest::newRow("the values found last") << false << 4;
+        QTest::newRow("the earlier plan") << true << 27 + 2 + 3;
+    }
+    void bothPlansPutTheBoardBack()
+    {
+        QFETCH(bool, separateRestore);
+        QFETCH(int, restoreExchanges);
+        const NoPause noPause;
+        TestBench t;
+        t.setState();
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        t.test->setSeparateRestore(separateRestore);
+        QVERIFY(t.run());
+        QCOMPARE(listed(*t.test), listedAs(ListedChecks::states()));
+        QVERIFY(t.test->record());
+        QCOMPARE(t.test->record()->separateRestore, separateRestore);
+        QCOMPARE(t.test->record()->checks[ListedChecks::at("restore")].exchanges, restoreExchanges);
+        const TestBench::State after = t.readState();
+        QCOMPARE(after.channels, QStringLiteral("256"));
+        QCOMPARE(after.scene, QStringLiteral("42"));
+        QCOMPARE(after.values, t.foundValues);
     }
 
     void escapeClosesTheWindowOnlyWhenNoTestRuns()
@@ -940,6 +982,38 @@ private slots:
         QCOMPARE(t.logged.size(), logged); // nothing went out
         for (const QString &name : commandButtons)
             QVERIFY2(t.mainButton(name).isEnabled(), qPrintable(name));
+    }
+
+    // The boards of the shared table, each in a quick test through the
+    // window: the check that fails with the findings it must have, every
+    // other passed, and the board put back.
+    void everyBoardOfTheTable_data()
+    {
+        QTest::addColumn<BoardFault>("fault");
+        for (const BoardFault &fault : boardFaults())
+            QTest::newRow(fault.name) << fault;
+    }
+    void everyBoardOfTheTable()
+    {
+        QFETCH(BoardFault, fault);
+        const NoPause noPause;
+        TestBench t(QStringList{"--fast"} + fault.boardOptions);
+        part<QCheckBox>(*t.test, "BoardTestQuick").setChecked(true);
+        QVERIFY(t.run());
+        QVERIFY(t.test->record());
+        const BoardTest::RunRecord &record = *t.test->record();
+        const bool found = !fault.failing.isEmpty() && fault.quickFindsIt;
+        QStringList states = ListedChecks::states();
+        if (found)
+            states[ListedChecks::at(fault.failing)] = "failed: " + fault.findings.first();
+        QCOMPARE(listed(*t.test), listedAs(states));
+        if (found) {
+            const BoardTest::CheckResult &failing = record.checks[ListedChecks::at(fault.failing)];
+            QCOMPARE(BoardTest::textsOf(failing.findings), fault.findings);
+            QCOMPARE(failing.summary, fault.quickSummary);
+        }
+        QCOMPARE(record.verdict, found ? BoardTest::Verdict::Failed : BoardTest::Verdict::Passed);
+        QCOMPARE(record.checks[ListedChecks::at("restore")].exchanges, 4); // the mode and the scene, and their read-backs
     }
 
     void aStuckBitIsNamedInTheList()

@@ -210,28 +210,29 @@ private slots:
         QTest::addColumn<QList<int>>("exchanges");   // the report's, check by check
         QTest::addColumn<double>("floor");           // the report's floor_seconds
         QTest::addColumn<double>("leastDelay");      // answer_delay_ms's median at least; NaN: none timed
+        QTest::addColumn<QStringList>("testOptions"); // q417-cmd's besides --quick
         const auto row = [](const char *name, QStringList board, QString speed, int status, QStringList out,
                             QString verdictLine, QString verdict, QStringList statuses, QList<int> exchanges,
-                            double floor, double leastDelay) {
+                            double floor, double leastDelay, QStringList testOptions = {}) {
             QTest::newRow(name) << board << speed << status << out << verdictLine << verdict << statuses << exchanges
-                                << floor << leastDelay;
+                                << floor << leastDelay << testOptions;
         };
         // A quick test: 1 read-channels; the scene read, then 12 values
         // written and read; 3 modes set, counted and read; the channels read,
-        // then 3 patterns on 27 channels each read back; the 27 channels, the
-        // mode and the scene put back and each read once.
+        // then 3 patterns on 27 channels each read back, the last of them the
+        // values found; the mode and the scene put back and each read once.
         const std::map<QString, int> quickExchanges{
-            {"answers", 1}, {"scene", 25}, {"channel count", 9}, {"channel memory", 85}, {"restore", 32}};
+            {"answers", 1}, {"scene", 25}, {"channel count", 9}, {"channel memory", 85}, {"restore", 4}};
         QList<int> quickRun;
         for (const QString &check : checkNames)
             quickRun << quickExchanges.at(check);
-        // Its floor at 19200 baud: 152 exchanges of 50 ms each, but for the
+        // Its floor at 19200 baud: 124 exchanges of 50 ms each, but for the
         // read-data answers, whose 11-bit bytes take longer on the wire: 4 of
-        // 514 bytes (294.5 ms) in the channel memory check and 1 in the
-        // restore; 130, 258 and 514 bytes (74.5, 147.8, 294.5 ms) in the
-        // channel count check, each followed by 30 ms for bytes beyond the count;
-        // and 30 ms after the last answer for bytes beyond it.
-        const double quickFloor = 9.309;
+        // 514 bytes (294.5 ms) in the channel memory check; 130, 258 and 514
+        // bytes (74.5, 147.8, 294.5 ms) in the channel count check, each
+        // followed by 30 ms for bytes beyond the count; and 30 ms after the
+        // last answer for bytes beyond it.
+        const double quickFloor = 7.665;
         const double none = std::numeric_limits<double>::quiet_NaN();
         const QString passed = "board test: passed, " + ListedChecks::of(ListedChecks::count()) + " checks in ";
         const QString oneFailed =
@@ -241,7 +242,7 @@ private slots:
             {"scene", "PASS scene (12 values)"},
             {"channel count", "PASS channel count (3 modes)"},
             {"channel memory", "PASS channel memory (27 channels, 3 patterns)"},
-            {"restore", "PASS restore (27 channels, channel count 512, scene 0)"}};
+            {"restore", "PASS restore (channel count 512, scene 0)"}};
         QStringList allPassLines;
         for (const QString &check : checkNames)
             allPassLines << passLines.at(check);
@@ -264,6 +265,15 @@ private slots:
                 found ? ListedChecks::states({{fault.failing, "failed"}}) : ListedChecks::states(), quickRun,
                 quickFloor, 0);
         }
+        // The earlier plan: the fixed patterns, then the 27 channels, the mode
+        // and the scene put back and each read once; the restore's read data
+        // (294.5 ms) and its 28 other exchanges more.
+        QStringList earlierLines = allPassLines;
+        earlierLines.last() = "PASS restore (27 channels, channel count 512, scene 0)";
+        for (const char *fill : {"0", "77"})
+            row(qPrintable(QStringLiteral("the earlier plan, every channel at %1").arg(fill)),
+                {"--fast", "--fill", fill}, "1", 0, earlierLines, passed, "passed", ListedChecks::states(),
+                {1, 25, 9, 85, 32}, 9.309, 0, {"--separate-restore"});
         // And what the line does.
         row("a board that answers 60 ms after the frame", {"--answer-gap", "60"}, "1", 0, allPassLines, passed,
             "passed", ListedChecks::states(), quickRun, quickFloor,
@@ -298,6 +308,7 @@ private slots:
         QFETCH(QList<int>, exchanges);
         QFETCH(double, floor);
         QFETCH(double, leastDelay);
+        QFETCH(QStringList, testOptions);
         BoardProcess simulated(board);
         QVERIFY(simulated.started());
         out.replaceInStrings("{PORT}", simulated.device());
@@ -305,8 +316,9 @@ private slots:
         const QString json = dir.filePath("report.json"), junit = dir.filePath("report.xml"),
                       log = dir.filePath("test.log");
         const QDateTime before = QDateTime::currentDateTime();
-        const Run run = runCmd({"--port", simulated.device(), "--speed", speed, "test", "--quick", "--report", json,
-                                "--junit", junit, "--log", log});
+        const Run run = runCmd(QStringList{"--port", simulated.device(), "--speed", speed, "test", "--quick", "--report",
+                                           json, "--junit", junit, "--log", log}
+                               + testOptions);
         const QDateTime after = QDateTime::currentDateTime();
         QCOMPARE(run.err, QString());
         QCOMPARE(run.status, status);
@@ -342,6 +354,18 @@ private slots:
         QCOMPARE(patterns.size(), 3);
         QVERIFY(!patterns.contains(QString()));
         QCOMPARE(patterns.removeDuplicates(), 0);
+        // The board's own values last, or the earlier plan's fixed patterns.
+        const bool earlier = testOptions.contains("--separate-restore");
+        QCOMPARE(patterns.last(), earlier ? "the channel number's high byte (channel 300: 1)"
+                                          : "the value found, which puts the channel back (channel 300 found at 0: 0)");
+        QCOMPARE(report["options"]["separate_restore"].toBool(), earlier);
+        // What each channel tested was found at: the board's fill, or what a fault reads.
+        const QJsonArray found = report["values_found"].toArray();
+        QCOMPARE(found.size(), report["channels_tested"].toArray().size());
+        const qsizetype fillAt = board.indexOf("--fill");
+        if (fillAt >= 0 && board.size() == fillAt + 2)
+            for (const QJsonValue value : found)
+                QCOMPARE(value.toInt(), board[fillAt + 1].toInt());
 
         // Every exchange takes its 50 ms pause at least; the checks run one after another.
         const QJsonArray checks = report["checks"].toArray();
@@ -529,6 +553,9 @@ private slots:
         QTest::newRow("an HTML report and a JUnit report in one file")
             << QStringList{"test", "--html", "{DIR}/out.html", "--junit", "{DIR}/./out.html"}
             << "q417-cmd: {DIR}/./out.html and {DIR}/out.html are one file, named for two outputs" + help;
+        QTest::newRow("--separate-restore without test")
+            << QStringList{"read-scene", "--separate-restore"}
+            << "q417-cmd: --separate-restore goes with the test command only" + help;
         QTest::newRow("--report-dir without a folder")
             << QStringList{"test", "--report-dir"} << "q417-cmd: --report-dir needs a folder" + help;
     }

@@ -1,6 +1,8 @@
-// The board test's diagnosis: arbitrary channels tested, arbitrary patterns
-// among which two are each other's complement and no two tested channels get
-// the same values in all, whatever the untested channels hold, with one
+// The board test's diagnosis: arbitrary channels tested; the board test's own
+// patterns (the fixed ones, or those made from any values found), or
+// arbitrary ones among which two are each other's complement; every bit of
+// every tested channel written both ways and no two tested channels getting
+// the same values in all, whatever the untested channels hold; with one
 // stuck bit planted, one channel that reads another's value, or nothing. The
 // findings name exactly what was planted (the channel and the bit, or the two
 // channels), and nothing when nothing was. The scene check likewise: one bit
@@ -37,14 +39,14 @@ std::vector<int> testedOf(FuzzInput &input)
     return list;
 }
 
-// A value for every channel: the test's own patterns, a formula, or bytes
-// as they come.
+// A value for every channel: one of the test's fixed patterns, a formula, or
+// bytes as they come.
 ChannelValues patternOf(FuzzInput &input)
 {
     ChannelValues values{};
     const long kind = input.number(0, 2);
     if (kind == 0)
-        return channelMemoryPatterns()[static_cast<std::size_t>(input.number(0, 2))].values;
+        return fixedPatterns()[static_cast<std::size_t>(input.number(0, 2))].values;
     const int a = int(input.byte()), b = int(input.byte()), shift = int(input.number(0, 9));
     for (int c = 1; c <= channels; ++c)
         values[c - 1] = static_cast<ByteValue>(kind == 1 ? (a * c + b) & 0xFF : ((c >> shift) ^ b) & 0xFF);
@@ -58,6 +60,57 @@ ChannelValues complementOf(const ChannelValues &values)
     ChannelValues complement;
     std::transform(values.begin(), values.end(), complement.begin(), [](ByteValue v) { return ByteValue(255 - v); });
     return complement;
+}
+
+std::vector<ChannelValues> valuesOf(const std::vector<ChannelPattern> &patterns)
+{
+    std::vector<ChannelValues> values;
+    for (const ChannelPattern &pattern : patterns)
+        values.push_back(pattern.values);
+    return values;
+}
+
+// Values found on a board: any pattern, some channels not read.
+FoundValues foundOf(FuzzInput &input)
+{
+    const ChannelValues values = patternOf(input);
+    FoundValues found;
+    std::copy(values.begin(), values.end(), found.begin());
+    for (long unread = input.number(0, 4); unread > 0; --unread)
+        found[static_cast<std::size_t>(input.number(0, channels - 1))].reset();
+    return found;
+}
+
+// Some patterns: the board test's own, or any with a complement pair among them.
+std::vector<ChannelValues> patternsOf(FuzzInput &input)
+{
+    switch (input.number(0, 2)) {
+    case 0:
+        return valuesOf(fixedPatterns());
+    case 1:
+        return valuesOf(foundValuesLastPatterns(foundOf(input)));
+    }
+    std::vector<ChannelValues> patterns;
+    for (long extra = input.number(0, 3); extra > 0; --extra)
+        patterns.push_back(patternOf(input));
+    const ChannelValues first = patternOf(input);
+    patterns.insert(patterns.begin() + input.number(0, static_cast<long>(patterns.size())), first);
+    patterns.insert(patterns.begin() + input.number(0, static_cast<long>(patterns.size())), complementOf(first));
+    return patterns;
+}
+
+bool everyBitBothWays(const std::vector<int> &tested, const std::vector<ChannelValues> &patterns)
+{
+    for (const int channel : tested) {
+        int ones = 0, zeros = 0;
+        for (const ChannelValues &pattern : patterns) {
+            ones |= pattern[channel - 1];
+            zeros |= ~pattern[channel - 1] & 0xFF;
+        }
+        if (ones != 0xFF || zeros != 0xFF)
+            return false;
+    }
+    return true;
 }
 
 bool channelsTellApart(const std::vector<int> &tested, const std::vector<ChannelValues> &patterns)
@@ -84,13 +137,8 @@ void checkChannelMemory(FuzzInput &input)
     if (tested.empty())
         return;
 
-    std::vector<ChannelValues> patterns;
-    for (long extra = input.number(0, 3); extra > 0; --extra)
-        patterns.push_back(patternOf(input));
-    const ChannelValues first = patternOf(input);
-    patterns.insert(patterns.begin() + input.number(0, static_cast<long>(patterns.size())), first);
-    patterns.insert(patterns.begin() + input.number(0, static_cast<long>(patterns.size())), complementOf(first));
-    if (!channelsTellApart(tested, patterns))
+    const std::vector<ChannelValues> patterns = patternsOf(input);
+    if (!everyBitBothWays(tested, patterns) || !channelsTellApart(tested, patterns))
         return; // not a set of patterns the findings promise anything for
 
     const auto pick = [&] { return tested[static_cast<std::size_t>(input.number(0, long(tested.size()) - 1))]; };

@@ -34,8 +34,8 @@ const char *const failedRun = R"({
   "serial": "SN0042", "operator": "Ann O'Neil", "station": "bench-2", "baud": 19200,
   "started": "2026-12-15T09:30:00.125+01:00", "seconds": 104.25, "floor_seconds": 103.875,
   "verdict": "failed", "reason": null,
-  "options": {"quick": true, "keep": false},
-  "channels_tested": [1, 2, 65, 512], "patterns": ["all 0", "all 255"],
+  "options": {"quick": true, "keep": false, "separate_restore": true},
+  "channels_tested": [1, 2, 65, 512], "values_found": [0, 255, null, 77], "patterns": ["all 0", "all 255"],
   "checks": [
     {"name": "answers", "status": "failed", "summary": "1 answer of the wrong length", "reason": null,
      "exchanges": 3, "seconds": 0.5,
@@ -164,7 +164,7 @@ private slots:
         {
             History history;
             QVERIFY(!history.open(target));
-            QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(3));
+            QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(4));
             QSqlQuery rows(history.database());
             QVERIFY(rows.exec("SELECT COUNT(*) FROM schema_version"));
             QVERIFY(rows.next());
@@ -173,7 +173,7 @@ private slots:
         // Opened again, it is left as it is.
         History again;
         QVERIFY(!again.open(target));
-        QCOMPARE(HistorySchema::versionOf(again.database()), std::optional(3));
+        QCOMPARE(HistorySchema::versionOf(again.database()), std::optional(4));
     }
 
     void sqliteFileWritesAhead_data()
@@ -229,7 +229,7 @@ private slots:
         History history;
         const auto failure = history.open(target);
         QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
-        QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(3));
+        QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(4));
         const QJsonObject expected = QJsonDocument::fromJson(R"({
             "tool": "q417-cmd", "version": "1.0.0", "port": "/dev/ttyUSB1", "port_stable": null,
             "serial": "SN0007", "operator": "Bo", "station": "bench-1", "baud": 9600,
@@ -254,11 +254,11 @@ private slots:
             History history;
             QVERIFY(!history.open(target));
             QSqlQuery query(history.database());
-            QVERIFY(query.exec("UPDATE schema_version SET version = 4"));
+            QVERIFY(query.exec("UPDATE schema_version SET version = 5"));
         }
         History history;
-        QCOMPARE(history.open(target), std::optional<QString>("its schema version is 4, newer than this program's (3)"));
-        QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(4));
+        QCOMPARE(history.open(target), std::optional<QString>("its schema version is 5, newer than this program's (4)"));
+        QCOMPARE(HistorySchema::versionOf(history.database()), std::optional(5));
     }
 
     void twoWritersAtOnce_data() { backends(); }

@@ -92,7 +92,7 @@ private slots:
         row("q417-station -h, after Qt's options", "q417-station", {"-display", ":99", "-h"},
             "Usage: q417-station [--port PORT]... [options] [Qt options]", station);
         const QStringList board{"\n  --link PATH ",      "\n  --fast ",           "\n  --answer-gap MS ",
-                                "\n  --usb-latency MS ", "\n  --no-reply ",       "\n  --short-reply ",    "\n  --extra-bytes N ",
+                                "\n  --usb-latency MS ", "\n  --fill V ", "\n  --random-fill SEED ", "\n  --no-reply ",       "\n  --short-reply ",    "\n  --extra-bytes N ",
                                 "\n  --byte-delay MS ",  "\n  --flood N ", "\n  --flood-after-read-scene N",        "\n  --hangup-after N ",
                                 "\n  --quit-after N ",   "\n  --fault-frames N ", "\n  --fault-every N ",
                                 "\n  --stuck-channel N:V ", "\n  --stuck-bit N:B:L ", "\n  --alias N:M ",
@@ -168,6 +168,17 @@ private slots:
         row("q417-board, silent after no number", "q417-board", {"--silent-after", "x"},
             "q417-board: --silent-after needs a whole number from 0 to 10000000" + boardHelp);
         row("q417-board, link without a path", "q417-board", {"--link"}, "q417-board: --link needs a path" + boardHelp);
+        row("q417-board, fill of 256", "q417-board", {"--fill", "256"},
+            "q417-board: --fill needs a value from 0 to 255" + boardHelp);
+        row("q417-board, fill missing", "q417-board", {"--fill"}, "q417-board: --fill needs a value from 0 to 255" + boardHelp);
+        row("q417-board, fill in words", "q417-board", {"--fill", "all"},
+            "q417-board: --fill needs a value from 0 to 255" + boardHelp);
+        row("q417-board, a seed of 2^32", "q417-board", {"--random-fill", "4294967296"},
+            "q417-board: --random-fill needs a seed from 0 to 4294967295" + boardHelp);
+        row("q417-board, a negative seed", "q417-board", {"--random-fill", "-1"},
+            "q417-board: --random-fill needs a seed from 0 to 4294967295" + boardHelp);
+        row("q417-board, a fill and a seed", "q417-board", {"--random-fill", "7", "--fill", "1"},
+            "q417-board: --fill and --random-fill are two ways to set the values it starts with; give one" + boardHelp);
         const QString stuckBitNeeds =
             "q417-board: --stuck-bit needs CHANNEL:BIT:LEVEL, channel 1-512, bit 0-7, level 0 or 1" + boardHelp;
         row("q417-board, stuck bit of channel 0", "q417-board", {"--stuck-bit", "0:3:0"}, stuckBitNeeds);

@@ -226,6 +226,43 @@ private slots:
         QCOMPARE(markup.elements, readMarkup(BoardTest::htmlReport(plan.record(facts()))).elements);
     }
 
+    // The page says which plan the run followed and what each pattern wrote.
+    void thePlanIsStated_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("separateRestore");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("patterns"); // how the list of them begins
+        const QString found = "1: the value found with the bits of the channel number's low byte flipped, every bit "
+                              "on channel 512 (channel 300 found at 0: 44); 2: the value found with the bits pattern 1 "
+                              "leaves flipped on channels 1-255, every bit on 256-511, bit 0 on 512 (channel 300 "
+                              "found at 0: 255); 3: the value found, which puts the channel back (channel 300 found "
+                              "at 0: 0)";
+        const QString fixed = "1: the channel number's low byte (channel 300: 44); 2: 255 less the channel number's "
+                              "low byte (channel 300: 211); 3: the channel number's high byte (channel 300: 1)";
+        QTest::newRow("the values found last") << false << false
+                                               << "quick (27 channels, 3 patterns), board put back, 19200 baud" << found;
+        QTest::newRow("the earlier plan")
+            << false << true << "quick (27 channels, 3 patterns), board put back after the patterns, 19200 baud"
+            << fixed;
+        QTest::newRow("the test values left") << true << false
+                                              << "quick (27 channels, 3 patterns), test values kept, 19200 baud" << fixed;
+    }
+    void thePlanIsStated()
+    {
+        QFETCH(bool, keep);
+        QFETCH(bool, separateRestore);
+        QFETCH(QString, options);
+        QFETCH(QString, patterns);
+        ScriptedPlan bench;
+        const BoardTest::Runner plan =
+            bench.ran({.quick = true, .keep = keep, .separateRestore = separateRestore, .baud = 19200});
+        const Markup markup = readMarkup(BoardTest::htmlReport(plan.record(facts())));
+        QCOMPARE(markup.error, QString());
+        QVERIFY2(markup.text.contains("Options" + options), qPrintable(markup.text));
+        QVERIFY2(markup.text.contains("Patterns" + patterns), qPrintable(markup.text));
+    }
+
     // One file that needs nothing else, with every finding of every check.
     void everyFindingAndNothingFromElsewhere()
     {

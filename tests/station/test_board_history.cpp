@@ -183,19 +183,46 @@ private slots:
         QCOMPARE(today->passedFirst, 1);
     }
 
+    // A file that is no history cannot be read, and says so; a history not
+    // made yet (nothing there, not even its folder) holds no runs: every
+    // board is new to it and the day has no yield.
+    void aHistoryThatCannotBeReadIsSaid_data()
+    {
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<QByteArray>("content"); // of the file at `at`; none: no file
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("not a history") << "history.sqlite3" << QByteArray(4096, 'x') << false;
+        QTest::newRow("not made yet") << "line/history.sqlite3" << QByteArray() << true;
+    }
     void aHistoryThatCannotBeReadIsSaid()
     {
+        QFETCH(QString, at);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, readable);
         QTemporaryDir dir;
-        QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        const QString path = dir.filePath(QStringLiteral("not-a-folder/history.sqlite3"));
+        const QString path = dir.filePath(at);
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
         HistoryLooks looks(fileAt(path), nullptr);
         const auto past = answerOf<BoardPast>(looks, [](HistoryLooks &l, auto then) { l.lookUpBoard("SN-0042", then); });
-        QVERIFY(past && past->unreadable);
-        QVERIFY2(past->unreadable->startsWith(path + QStringLiteral(": ")), qPrintable(*past->unreadable));
+        QVERIFY(past);
         const auto today = answerOf<TodaysYield>(looks, [](HistoryLooks &l, auto then) { l.lookUpToday(then); });
-        QVERIFY(today && today->unreadable);
+        QVERIFY(today);
+        if (readable) {
+            QVERIFY(!past->unreadable);
+            QVERIFY(!past->passedAt);
+            QCOMPARE(past->failedAttempts, 0);
+            QVERIFY(!today->unreadable);
+            QCOMPARE(today->boards, 0);
+            QVERIFY(!QFile::exists(path)); // looking creates nothing
+        } else {
+            QVERIFY(past->unreadable);
+            QVERIFY2(past->unreadable->startsWith(path + QStringLiteral(": ")), qPrintable(*past->unreadable));
+            QVERIFY(today->unreadable);
+        }
     }
 };
 

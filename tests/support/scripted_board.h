@@ -10,7 +10,7 @@
 #include <functional>
 
 struct ScriptedBoard {
-    explicit ScriptedBoard(MemoryFaults faults = {}) : state(std::move(faults))
+    explicit ScriptedBoard(MemoryFaults faults = {}, StartValues start = {}) : state(std::move(faults), start)
     {
         port.setOpen(true);
         port.onOutput = [this](char c) { take(static_cast<std::uint8_t>(c)); };

@@ -8,10 +8,10 @@
 #include "scripted_board.h"
 
 struct ScriptedPlan {
-    explicit ScriptedPlan(MemoryFaults faults = {}) : board(std::move(faults)) {}
+    explicit ScriptedPlan(MemoryFaults faults = {}, StartValues start = {}) : board(std::move(faults), start) {}
 
     BoardTest::Runner plan(BoardTest::Options options = {}) { return plan(options, BoardTest::boardChecks(options)); }
-
+    // These checks alone, in this order.
     BoardTest::Runner plan(BoardTest::Options options, BoardTest::Checks checks)
     {
         return BoardTest::Runner(
