@@ -1,6 +1,7 @@
 #include "station/board_history.h"
 
 #include "history/history_yield.h"
+#include "run/history_keeping.h"
 
 #include <QThread>
 
@@ -70,6 +71,9 @@ void HistoryLooks::look(std::function<Answer(History &)> ask, std::function<void
             found.unreadable = refusal->message;
         } else {
             const HistoryTarget &at = std::get<HistoryTarget>(target);
+            // What waited on the station for this history goes first, so
+            // that the rules see every run this station made.
+            sendQueued(at);
             History history;
             // A history not made yet holds no runs: every board is new to it.
             const auto failure = history.open(at, History::Use::Read);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int usageError = 64;
 constexpr int outputFailed = 74;
 constexpr int mostAttempts = 100;
 
@@ -46,20 +45,13 @@ const char *const helpText =
     "Exit status: 0 once the window is closed or the set-up cancelled, 64 for a\n"
     "usage error, 74 for a report folder that cannot be written.\n";
 
-CommandLineEnd refuse(const QString &why)
-{
-    return {usageError, QString(), QStringLiteral("q417-station: %1 (see q417-station --help)\n").arg(why)};
-}
+CommandLineEnd refuse(const QString &why) { return usageRefusal(QStringLiteral("q417-station"), why); }
 
 } // namespace
 
 std::variant<StationOptions, CommandLineEnd> readStationCommandLine(const QStringList &words)
 {
     QCommandLineParser parser;
-    // Qt's options start with one dash and are whole words.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("PORT"));
     const QCommandLineOption setUp(QStringLiteral("set-up"));
     const QCommandLineOption speed(QStringLiteral("speed"), QString(), QStringLiteral("0|1"));
@@ -71,19 +63,10 @@ std::variant<StationOptions, CommandLineEnd> readStationCommandLine(const QStrin
     const QCommandLineOption history(QStringLiteral("history"), QString(), QStringLiteral("WHERE"));
     const QCommandLineOption reportDir(QStringLiteral("report-dir"), QString(), QStringLiteral("DIR"));
     for (const QCommandLineOption &option :
-         {help, version, port, setUp, speed, quick, full, operatorName, pattern, attempts, history, reportDir})
+         {port, setUp, speed, quick, full, operatorName, pattern, attempts, history, reportDir})
         parser.addOption(option);
-    addQtOptions(parser);
-
-    // The parser takes the program's name first.
-    if (!parser.parse(QStringList{QStringLiteral("q417-station")} + words))
-        return refuse(parserComplaint(parser, words));
-    if (!parser.positionalArguments().isEmpty())
-        return refuse(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
-    if (parser.isSet(help))
-        return CommandLineEnd{0, QLatin1String(helpText), QString()};
-    if (parser.isSet(version))
-        return CommandLineEnd{0, QStringLiteral("q417-station " Q417_VERSION "\n"), QString()};
+    if (auto end = readWindowCommandLine(parser, QStringLiteral("q417-station"), helpText, words))
+        return *end;
 
     StationOptions options;
     const QStringList ports = parser.values(port);

@@ -51,3 +51,32 @@ QString parserComplaint(const QCommandLineParser &parser, const QStringList &wor
         why.chop(1);
     return why;
 }
+
+CommandLineEnd usageRefusal(const QString &program, const QString &why)
+{
+    return {64, QString(), QStringLiteral("%1: %2 (see %1 --help)\n").arg(program, why)};
+}
+
+std::optional<CommandLineEnd> readWindowCommandLine(QCommandLineParser &parser, const QString &program,
+                                                    const char *helpText, const QStringList &words)
+{
+    // Qt's options start with one dash and are whole words.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOption(help);
+    parser.addOption(version);
+    addQtOptions(parser);
+
+    // The parser takes the program's name first.
+    if (!parser.parse(QStringList{program} + words))
+        return usageRefusal(program, parserComplaint(parser, words));
+    if (!parser.positionalArguments().isEmpty())
+        return usageRefusal(program,
+                            QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
+    if (parser.isSet(help))
+        return CommandLineEnd{0, QString::fromUtf8(helpText), QString()};
+    if (parser.isSet(version))
+        return CommandLineEnd{0, QStringLiteral("%1 " Q417_VERSION "\n").arg(program), QString()};
+    return std::nullopt;
+}

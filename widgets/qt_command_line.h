@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QCommandLineParser;
 
 // The program ends at once: this goes to standard output or standard error,
@@ -26,3 +28,13 @@ QString typedWord(const QStringList &words, const QString &name);
 // The parser's own complaint about the words (an unknown option as typed,
 // a value missing after an option), without its full stop.
 QString parserComplaint(const QCommandLineParser &parser, const QStringList &words);
+
+// A usage error: "PROGRAM: WHY (see PROGRAM --help)" on standard error, status 64.
+CommandLineEnd usageRefusal(const QString &program, const QString &why);
+
+// Reads the words (the program's name not among them) with the options the
+// parser has, -h/--help, --version and Qt's own. Returns how the program
+// ends at once: a usage error, its help or its version; nothing when it
+// goes on with what the parser holds.
+std::optional<CommandLineEnd> readWindowCommandLine(QCommandLineParser &parser, const QString &program,
+                                                    const char *helpText, const QStringList &words);

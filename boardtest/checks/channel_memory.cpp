@@ -92,7 +92,8 @@ public:
 
     void leaveAsPlanned(BoardRecord &board) const override
     {
-        const ChannelValues &last = patternsFor(FoundValues{}).back().values;
+        const std::vector<ChannelPattern> patterns = patternsFor(FoundValues{});
+        const ChannelValues &last = patterns.back().values;
         for (const int channel : channels_) {
             board.valuesFound[at(channel)] = 0;
             if (!putsBack_)

@@ -6,6 +6,9 @@
 
 #include "station/board_history.h"
 
+#include "history/run_queue.h"
+#include "report/json_report.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -181,6 +184,37 @@ private slots:
         // SN-0042 failed its first run today, SN-0043 passed; SN-0044 was yesterday's.
         QCOMPARE(today->boards, 2);
         QCOMPARE(today->passedFirst, 1);
+    }
+
+    // A run that waited on the station for the history (a server away when
+    // it ended) goes in at the next look, before the rules read it: the
+    // board that passed in it is known to have passed.
+    void aRunThatWaitedIsSeenAtTheNextLook()
+    {
+        QTemporaryDir dir;
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());
+        const QString path = dir.filePath(QStringLiteral("history.sqlite3"));
+        const QString where = std::get<HistoryTarget>(historyTarget(path)).describe();
+        const QDateTime passedAt = QDateTime::currentDateTime().addSecs(-60);
+        QJsonObject report = BoardTest::jsonObject(runOf("SN-0042", BoardTest::Verdict::Passed, passedAt));
+        report.insert(QStringLiteral("run"), QStringLiteral("4a1f0c52-9d0e-4e55-8f39-3f3d1c2b7a10"));
+        {
+            RunQueue queue;
+            QCOMPARE(queue.open(), std::nullopt);
+            QCOMPARE(queue.put(where, report["run"].toString(), report, QStringLiteral("the history did not answer")),
+                     std::nullopt);
+        }
+        HistoryLooks looks(fileAt(path), nullptr);
+        const auto past = answerOf<BoardPast>(looks, [](HistoryLooks &l, auto then) { l.lookUpBoard("SN-0042", then); });
+        QVERIFY(past);
+        QVERIFY(!past->unreadable);
+        QVERIFY(past->passedAt);
+        QCOMPARE(past->passedAt->toSecsSinceEpoch(), passedAt.toSecsSinceEpoch());
+        RunQueue queue;
+        QCOMPARE(queue.open(), std::nullopt);
+        QCOMPARE(queue.waiting(where).size(), std::size_t(0));
+        qputenv("XDG_DATA_HOME", dataHome);
     }
 
     // A file that is no history cannot be read, and says so; a history not
