@@ -405,6 +405,23 @@ TestRun windowBoardTest(int speed, bool quick, bool separateRestore)
     return run;
 }
 
+// Four tests at once against one: each time, the slowest of the four over
+// the one, and the CPU per exchange of each (with its target when asked).
+void addFourAgainstOne(const char *figure, const char *one, const char *four, const QString &detail,
+                       const TestRun &alone, const TestRun &together, bool cpuTarget)
+{
+    const QString oneDetail = QStringLiteral("1 %1, ").arg(QLatin1String(one)) + detail;
+    const QString fourDetail = QStringLiteral("4 %1, ").arg(QLatin1String(four)) + detail;
+    add(figure, oneDetail, single(alone.seconds), "s");
+    add(figure, fourDetail, single(together.seconds), "s");
+    const double ratio = together.seconds / alone.seconds;
+    add(QStringLiteral("  4 %1 / 1").arg(QLatin1String(four)), detail, single(ratio), "x", "<= 1.02", ratio <= 1.02);
+    add("  CPU per exchange", oneDetail, single(alone.cpuSeconds * 1000 / alone.exchanges), "ms");
+    const double cpu = together.cpuSeconds * 1000 / together.exchanges;
+    add("  CPU per exchange", fourDetail, single(cpu), "ms", cpuTarget ? QStringLiteral("<= 1.0 ms") : QString(),
+        cpu <= 1.0);
+}
+
 // q417-cmd's test of `boards` simulated boards at once (each its own port and
 // thread): the slowest board's time and floor, and the CPU of all together.
 TestRun commandBoardTest(int speed, bool quick, bool separateRestore, int boards = 1)
@@ -459,14 +476,7 @@ void severalBoards()
         const TestRun four = commandBoardTest(1, quick, false, 4);
         if (one.seconds <= 0 || four.seconds <= 0)
             continue;
-        add("board test time", QStringLiteral("1 board, ") + detail, single(one.seconds), "s");
-        add("board test time", QStringLiteral("4 boards, ") + detail, single(four.seconds), "s");
-        const double ratio = four.seconds / one.seconds;
-        add("  4 boards / 1", detail, single(ratio), "x", "<= 1.02", ratio <= 1.02);
-        add("  CPU per exchange", QStringLiteral("1 board, ") + detail, single(one.cpuSeconds * 1000 / one.exchanges),
-            "ms");
-        add("  CPU per exchange", QStringLiteral("4 boards, ") + detail,
-            single(four.cpuSeconds * 1000 / four.exchanges), "ms");
+        addFourAgainstOne("board test time", "board", "boards", detail, one, four, false);
     }
 }
 
@@ -552,14 +562,7 @@ void station()
             std::printf("  the station's %s test did not pass\n", qPrintable(detail));
             continue;
         }
-        add("station test time", QStringLiteral("1 socket, ") + detail, single(one.seconds), "s");
-        add("station test time", QStringLiteral("4 sockets, ") + detail, single(four.seconds), "s");
-        const double ratio = four.seconds / one.seconds;
-        add("  4 sockets / 1", detail, single(ratio), "x", "<= 1.02", ratio <= 1.02);
-        add("  CPU per exchange", QStringLiteral("1 socket, ") + detail, single(one.cpuSeconds * 1000 / one.exchanges),
-            "ms");
-        const double cpu = four.cpuSeconds * 1000 / four.exchanges;
-        add("  CPU per exchange", QStringLiteral("4 sockets, ") + detail, single(cpu), "ms", "<= 1.0 ms", cpu <= 1.0);
+        addFourAgainstOne("station test time", "socket", "sockets", detail, one, four, true);
     }
 
     // A line's history: 1000 boards, two runs each.
