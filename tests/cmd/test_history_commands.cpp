@@ -115,34 +115,25 @@ class CmdHistory : public QObject {
 
 private:
     QTemporaryDir dir_;
-    std::unique_ptr<PostgresServer> server_;
-    int made_ = 0;
+    std::unique_ptr<FreshHistories> histories_;
 
     // A new, empty history of the row's kind, as --history names it.
-    QString freshHistory(const QString &backend)
-    {
-        const QString name = QStringLiteral("history%1").arg(++made_);
-        if (backend == u"SQLite")
-            return dir_.filePath(name + QStringLiteral(".sqlite3"));
-        return server_->started() && server_->createDatabase(name) ? server_->url(name) : QStringLiteral("-");
-    }
+    QString freshHistory(const QString &backend) { return histories_->make(backend); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        server_ = std::make_unique<PostgresServer>();
-        QVERIFY2(server_->started(), qPrintable(server_->failure()));
+        histories_ = std::make_unique<FreshHistories>();
+        QVERIFY2(histories_->started(), qPrintable(histories_->failure()));
     }
 
-    void cleanupTestCase() { server_.reset(); }
+    void cleanupTestCase() { histories_.reset(); }
 
     // The history holds what the JSON report of the same run says, every finding.
     void runRecordedAsReported_data()
     {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("SQLite file") << QStringLiteral("SQLite");
-        QTest::newRow("PostgreSQL server") << QStringLiteral("PostgreSQL");
+        FreshHistories::backendRows();
     }
     void runRecordedAsReported()
     {
@@ -150,7 +141,7 @@ private slots:
         const QString where = freshHistory(backend);
         BoardProcess board({"--fast", "--stuck-bit", "65:3:0"});
         QVERIFY(board.started());
-        const QString report = dir_.filePath(QStringLiteral("report%1.json").arg(made_));
+        const QString report = dir_.filePath(QStringLiteral("report%1.json").arg(histories_->made()));
         const ProgramRun run = runProgram(
             Q417_CMD_PATH,
             {"--port", board.device(), "--speed", "1", "test", "--quick", "--serial", "SN0042", "--operator", "Ann",
@@ -189,7 +180,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, verdict);
         const QString where = freshHistory("SQLite");
-        const QString report = dir_.filePath(QStringLiteral("report%1.json").arg(made_));
+        const QString report = dir_.filePath(QStringLiteral("report%1.json").arg(histories_->made()));
         BoardProcess simulated(board);
         QVERIFY(simulated.started());
         QProcess cmd;

@@ -95,38 +95,27 @@ class TestHistory : public QObject {
 
 private:
     QTemporaryDir dir_;
-    std::unique_ptr<PostgresServer> server_;
-    int made_ = 0;
+    std::unique_ptr<FreshHistories> histories_;
 
     // A new, empty history of the row's kind.
     HistoryTarget freshTarget()
     {
         QFETCH(QString, backend);
-        const QString name = QStringLiteral("history%1").arg(++made_);
-        if (backend == u"SQLite")
-            return HistoryTarget{.path = dir_.filePath(name + QStringLiteral("/history.sqlite3"))};
-        if (!server_->started() || !server_->createDatabase(name))
-            return HistoryTarget{.kind = HistoryTarget::Kind::PostgreSQL, .host = QStringLiteral("no server")};
-        return std::get<HistoryTarget>(historyTarget(server_->url(name)));
+        return std::get<HistoryTarget>(historyTarget(histories_->make(backend)));
     }
 
-    void backends()
-    {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("SQLite file") << QStringLiteral("SQLite");
-        QTest::newRow("PostgreSQL server") << QStringLiteral("PostgreSQL");
-    }
+    static void backends() { FreshHistories::backendRows(); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        server_ = std::make_unique<PostgresServer>();
+        histories_ = std::make_unique<FreshHistories>();
         // Where CI runs, a server that does not start is a failure, not a skip.
-        QVERIFY2(server_->started(), qPrintable(server_->failure()));
+        QVERIFY2(histories_->started(), qPrintable(histories_->failure()));
     }
 
-    void cleanupTestCase() { server_.reset(); }
+    void cleanupTestCase() { histories_.reset(); }
 
     void runReadBackWhole_data() { backends(); }
     void runReadBackWhole()

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -144,4 +145,23 @@ bool PostgresServer::createDatabase(const QString &name)
 QString PostgresServer::url(const QString &database) const
 {
     return QStringLiteral("postgresql://postgres@127.0.0.1:%1/%2").arg(port_).arg(database);
+}
+
+FreshHistories::FreshHistories() = default;
+
+void FreshHistories::backendRows()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("SQLite file") << QStringLiteral("SQLite");
+    QTest::newRow("PostgreSQL server") << QStringLiteral("PostgreSQL");
+}
+
+QString FreshHistories::make(const QString &backend)
+{
+    const QString name = QStringLiteral("history%1").arg(++made_);
+    if (backend == u"SQLite")
+        return dir_.filePath(name + QStringLiteral("/history.sqlite3"));
+    if (!server_.started() || !server_.createDatabase(name))
+        return QStringLiteral("postgresql://postgres@127.0.0.1:1/%1").arg(name);
+    return server_.url(name);
 }

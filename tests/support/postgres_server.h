@@ -58,3 +58,28 @@ private:
     bool running_ = false;
     QString failure_;
 };
+
+// New, empty histories on either kind for a test's rows: an SQLite file in a
+// folder of its own (made by whoever writes it first), or a database of its
+// own on one server these tests start.
+class FreshHistories {
+public:
+    FreshHistories();
+
+    // Where CI runs, a server that does not start is a failure, not a skip.
+    bool started() const { return server_.started(); }
+    const QString &failure() const { return server_.failure(); }
+
+    // The rows "SQLite file" and "PostgreSQL server", in the column "backend".
+    static void backendRows();
+    // A new one of the row's kind ("SQLite" or "PostgreSQL"), as --history
+    // names it; a server that cannot be reached when no database could be made.
+    QString make(const QString &backend);
+    // How many have been made.
+    int made() const { return made_; }
+
+private:
+    QTemporaryDir dir_;
+    PostgresServer server_;
+    int made_ = 0;
+};
