@@ -90,7 +90,6 @@ private:
     void planTheRest();
     void endCheck(Ending ending, const QString &reason = {});
     void endTest(Ending ending);
-    void finishAt(std::size_t check);
     void judgeLength(const Request &request, const Commands::Exchange &exchange, int rest, bool &lengthRight);
     void takeLateBytes(int late);
     bool loseIfLost(const Commands::Exchange &exchange, const Request &request);
