@@ -93,7 +93,8 @@ void StationSocket::finish(const std::optional<BoardRunResult> &result, const QS
     tile_.setTesting(false);
     tile_.showNote({});
     if (!result) {
-        // A run whose files or history cannot be kept does not begin.
+        // A run whose report files cannot be written does not begin; a history
+        // that cannot take it only queues it.
         tile_.showNotTested(notStarted + QStringLiteral("; nothing was sent"));
         return becomeIdle();
     }
