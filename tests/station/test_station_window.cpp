@@ -358,6 +358,38 @@ private slots:
         QVERIFY(historyOf(station).empty());
     }
 
+    // A report folder that cannot take the run when the board is scanned
+    // (gone since the station started) keeps the run from beginning: the tile
+    // says why, nothing is sent, and the socket takes the next scan.
+    void aReportFolderGoneKeepsTheRunFromBeginning()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("reports"));
+        QVERIFY(QDir().mkpath(folder));
+        NoPause noPause;
+        StationFixture station({fast(goodBoard())}, {"--quick", "--report-dir", folder});
+        QVERIFY(QTest::qWaitForWindowActive(station.window.get()));
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        station.scan(QStringLiteral("SN-0042"));
+        QVERIFY(station.waitUntilIdle(1));
+        QCOMPARE(station.headline(1), QStringLiteral("⊘ NOT TESTED"));
+        const QString said = station.detail(1).join(u'\n');
+        QVERIFY2(said.contains(folder) && said.endsWith(QStringLiteral("; nothing was sent")), qPrintable(said));
+        QCOMPARE(station.frames(1), 0);
+        QCOMPARE(station.keyboardField(), &station.tile(1).serialField());
+
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().mkpath(folder));
+        station.scan(QStringLiteral("SN-0042"));
+        QVERIFY(station.waitUntilIdle(1));
+        QCOMPARE(station.headline(1), QStringLiteral("✔ PASSED"));
+        QVERIFY(station.frames(1) > 0);
+    }
+
     // Without its history the station cannot keep its rules, nor record the
     // run: the board is refused, and the shift's bar says why.
     void aHistoryThatCannotBeReadRefusesTheBoard()
