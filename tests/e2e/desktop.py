@@ -45,6 +45,7 @@ class Desktop:
         os.environ["XDG_DATA_HOME"] = os.path.join(self.work, "data")
         os.environ["XDG_CONFIG_HOME"] = os.path.join(self.work, "config")
         self.processes = []
+        self.boards = 0
         # The run history and the station's queue, of this run alone.
         os.environ["XDG_DATA_HOME"] = os.path.join(self.work, "data")
         self.start_x()
@@ -81,9 +82,9 @@ class Desktop:
 
     def show_logs(self):
         """What the program and the board said, for a failed scenario."""
-        for name in ("app.log", "board.out"):
+        for name in ["app.log"] + sorted(n for n in os.listdir(self.work) if n.startswith("board")):
             path = os.path.join(self.work, name)
-            if os.path.exists(path):
+            if os.path.isfile(path):
                 with open(path) as f:
                     print("--- %s:\n%s" % (name, "".join(f.readlines()[-20:])))
 
@@ -101,7 +102,11 @@ class Desktop:
     # --- programs -------------------------------------------------------
 
     def start_board(self, *options):
-        out = open(os.path.join(self.work, "board.out"), "w+")
+        """Starts a simulated board; each board says what it received in a
+        file of its own: board.out, then board-2.out, board-3.out, ..."""
+        self.boards += 1
+        name = "board.out" if self.boards == 1 else "board-%d.out" % self.boards
+        out = open(os.path.join(self.work, name), "w+")
         board = subprocess.Popen([os.path.join(self.build, "q417-board"), *options], stdout=out,
                                  stderr=subprocess.STDOUT)
         self.processes.append(board)

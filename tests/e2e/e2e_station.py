@@ -58,7 +58,9 @@ def scan(serial):
 
 def scanning_board_after_board(desktop):
     good = desktop.start_board("--fast")
-    bad = desktop.start_board("--fast", "--stuck-bit", "65:3:0")
+    # The failing board answers at the line's pace, so its test, begun after
+    # the first, also ends after it.
+    bad = desktop.start_board("--stuck-bit", "65:3:0")
     history = os.path.join(desktop.work, "history.sqlite3")
     app = desktop.start_app("q417-station", "--port", good.device, "--port", bad.device, "--speed", "1",
                             "--quick", "--history", history)
