@@ -369,13 +369,17 @@ void logCost()
 // patterns, then every channel put back one by one) run just before or after
 // it: its time against the floor of the frames it sent (a pause or the wire
 // time of frame and answer each), its CPU per exchange, and the two plans'
-// times side by side.
+// times side by side. The fixed patterns left on the board (--keep) make
+// the same exchanges as the plan, less the restore's few: their CPU per
+// exchange is the earlier plan's, like for like.
+enum class Plan { ValuesFoundLast, Earlier, FixedPatternsKept };
+
 struct TestRun {
     double seconds = 0, floorSeconds = 0, cpuSeconds = 0;
     int exchanges = 0;
 };
 
-TestRun windowBoardTest(int speed, bool quick, bool separateRestore)
+TestRun windowBoardTest(int speed, bool quick, Plan plan)
 {
     BoardWindow bench(static_cast<std::int16_t>(speed));
     bench.window.show();
@@ -384,7 +388,8 @@ TestRun windowBoardTest(int speed, bool quick, bool separateRestore)
     bench.window.showBoardTest();
     auto *test = bench.window.findChild<BoardTestWindow *>();
     test->findChild<QCheckBox *>(QStringLiteral("BoardTestQuick"))->setChecked(quick);
-    test->setSeparateRestore(separateRestore);
+    test->findChild<QCheckBox *>(QStringLiteral("BoardTestKeep"))->setChecked(plan == Plan::FixedPatternsKept);
+    test->setSeparateRestore(plan == Plan::Earlier);
     // The operator sees the window before pressing Start: drawing it the
     // first time is not the test's.
     QCoreApplication::processEvents();
@@ -424,7 +429,7 @@ void addFourAgainstOne(const char *figure, const char *one, const char *four, co
 
 // q417-cmd's test of `boards` simulated boards at once (each its own port and
 // thread): the slowest board's time and floor, and the CPU of all together.
-TestRun commandBoardTest(int speed, bool quick, bool separateRestore, int boards = 1)
+TestRun commandBoardTest(int speed, bool quick, Plan plan, int boards = 1)
 {
     std::vector<std::unique_ptr<BoardProcess>> simulated;
     QStringList arguments;
@@ -437,8 +442,10 @@ TestRun commandBoardTest(int speed, bool quick, bool separateRestore, int boards
               << QStringLiteral("--report-dir") << dir.path();
     if (quick)
         arguments << QStringLiteral("--quick");
-    if (separateRestore)
+    if (plan == Plan::Earlier)
         arguments << QStringLiteral("--separate-restore");
+    else if (plan == Plan::FixedPatternsKept)
+        arguments << QStringLiteral("--keep");
     const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
     QProcess cmd;
     cmd.start(QStringLiteral(Q417_CMD_PATH), arguments);
@@ -472,8 +479,8 @@ void severalBoards()
     std::printf("Several boards at once (q417-cmd, @19200, one run each)\n");
     for (const bool quick : {true, false}) {
         const QString detail = quick ? QStringLiteral("quick") : QStringLiteral("full");
-        const TestRun one = commandBoardTest(1, quick, false);
-        const TestRun four = commandBoardTest(1, quick, false, 4);
+        const TestRun one = commandBoardTest(1, quick, Plan::ValuesFoundLast);
+        const TestRun four = commandBoardTest(1, quick, Plan::ValuesFoundLast, 4);
         if (one.seconds <= 0 || four.seconds <= 0)
             continue;
         addFourAgainstOne("board test time", "board", "boards", detail, one, four, false);
@@ -620,21 +627,23 @@ void boardTests(bool quick)
     for (const int speed : {0, 1}) {
         const QString detail = QStringLiteral("%1 @%2").arg(quick ? "quick" : "full").arg(baudOfSpeed(speed));
         for (const bool window : {true, false}) {
-            // [0]: the values found last; [1]: the earlier plan, run in turn
-            // with it so that both meet the machine alike.
-            std::vector<double> ratio[2], cpu[2], seconds[2], cpuPerTest[2];
+            // By plan, each run in turn with the others so that all meet
+            // the machine alike.
+            constexpr Plan plans[] = {Plan::ValuesFoundLast, Plan::Earlier, Plan::FixedPatternsKept};
+            std::vector<double> ratio[3], cpu[3], seconds[3], cpuPerTest[3];
             for (int i = 0; i < times; ++i)
-                for (const bool earlier : {false, true}) {
+                for (const Plan plan : plans) {
                     const TestRun run =
-                        window ? windowBoardTest(speed, quick, earlier) : commandBoardTest(speed, quick, earlier);
+                        window ? windowBoardTest(speed, quick, plan) : commandBoardTest(speed, quick, plan);
                     if (run.floorSeconds <= 0 || run.exchanges == 0)
                         continue;
-                    seconds[earlier].push_back(run.seconds);
-                    ratio[earlier].push_back(run.seconds / run.floorSeconds);
-                    cpu[earlier].push_back(run.cpuSeconds * 1000 / run.exchanges);
-                    cpuPerTest[earlier].push_back(run.cpuSeconds * 1000);
+                    const auto p = static_cast<std::size_t>(plan);
+                    seconds[p].push_back(run.seconds);
+                    ratio[p].push_back(run.seconds / run.floorSeconds);
+                    cpu[p].push_back(run.cpuSeconds * 1000 / run.exchanges);
+                    cpuPerTest[p].push_back(run.cpuSeconds * 1000);
                 }
-            if (ratio[0].empty() || ratio[1].empty())
+            if (ratio[0].empty() || ratio[1].empty() || cpu[2].empty())
                 continue;
             const QString face = window ? QStringLiteral("window, ") : QStringLiteral("q417-cmd, ");
             const Stats time = statsOf(seconds[0]), earlierTime = statsOf(seconds[1]);
@@ -652,8 +661,12 @@ void boardTests(bool quick)
             const Stats earlierCpu = statsOf(cpu[1]);
             add("  CPU per exchange, earlier plan", face + detail, earlierCpu, "ms",
                 "the plan's <= this", c.median <= earlierCpu.median);
-            // The earlier plan's restore adds exchanges that cost little each:
-            // the whole test's CPU tells the two plans apart as well.
+            // The earlier plan's restore adds exchanges that cost little each,
+            // which lowers its mean: against the same exchanges, and for the
+            // whole test, the two plans are told apart like for like.
+            const Stats keptCpu = statsOf(cpu[2]);
+            add("  CPU per exchange, earlier patterns kept", face + detail, keptCpu, "ms", "the plan's <= this",
+                c.median <= keptCpu.median);
             const Stats testCpu = statsOf(cpuPerTest[0]), earlierTestCpu = statsOf(cpuPerTest[1]);
             add("  CPU per test", face + detail, testCpu, "ms");
             add("  CPU per test, earlier plan", face + detail, earlierTestCpu, "ms", "the plan's <= this",
