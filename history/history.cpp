@@ -12,19 +12,11 @@
 #include <QUuid>
 #include <QVariant>
 
-#include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
 
 namespace {
-
-// Each object its own connection, whatever thread makes it.
-QString newConnectionName()
-{
-    static std::atomic<int> made{0};
-    return QStringLiteral("q417-history-%1").arg(++made);
-}
 
 QString utcText(const QDateTime &time)
 {
@@ -101,17 +93,6 @@ const std::vector<QLatin1String> findingNumbers{
 
 } // namespace
 
-History::History() : name_(newConnectionName()) {}
-
-History::~History()
-{
-    if (db_.isValid()) {
-        db_.close();
-        db_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name_);
-    }
-}
-
 // The drivers' messages run over several lines; ours are one.
 std::optional<QString> History::fail(const QString &what)
 {
@@ -123,7 +104,7 @@ std::optional<QString> History::open(const HistoryTarget &target, Use use)
 {
     const bool sqlite = target.kind == HistoryTarget::Kind::SQLite;
     missing_ = false;
-    db_ = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name_);
+    connection_.add(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"));
     if (!db_.isValid())
         return fail(QStringLiteral("Qt has no %1 driver").arg(sqlite ? "SQLite" : "PostgreSQL"));
     if (sqlite) {

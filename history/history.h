@@ -6,12 +6,12 @@
 // 10 s at the most, for a server, a lock or another writer.
 
 #include "history/history_target.h"
+#include "history/sql_connection.h"
 #include "boardtest/run_record.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
@@ -41,8 +41,7 @@ struct RunFilter {
 
 class History {
 public:
-    History();
-    ~History();
+    History() = default;
     History(const History &) = delete;
     History &operator=(const History &) = delete;
 
@@ -86,8 +85,8 @@ private:
     // A column the history's layout has, or NULL for an older one's run.
     QString column(const char *name, int since) const;
 
-    QString name_;
-    QSqlDatabase db_;
+    SqlConnection connection_;
+    QSqlDatabase &db_ = connection_.database();
     QString lastError_;
     int version_ = 0;
     bool missing_ = false;

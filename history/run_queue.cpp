@@ -10,15 +10,8 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
-
-QString newConnectionName()
-{
-    static std::atomic<int> made{0};
-    return QStringLiteral("q417-queue-%1").arg(++made);
-}
 
 std::optional<QString> failed(const QSqlQuery &query) { return query.lastError().text().simplified(); }
 
@@ -32,23 +25,12 @@ QString defaultQueuePath()
 
 bool Sending::sentRun(const QString &id) const { return std::find(sentIds.begin(), sentIds.end(), id) != sentIds.end(); }
 
-RunQueue::RunQueue() : name_(newConnectionName()) {}
-
-RunQueue::~RunQueue()
-{
-    if (db_.isValid()) {
-        db_.close();
-        db_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name_);
-    }
-}
-
 std::optional<QString> RunQueue::open(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("cannot make the folder %1").arg(folder);
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    connection_.add(QStringLiteral("QSQLITE"));
     if (!db_.isValid())
         return QStringLiteral("Qt has no SQLite driver");
     db_.setDatabaseName(path);

@@ -6,6 +6,7 @@
 // run by its id, so one sent twice is still one run.
 
 #include "history/history.h"
+#include "history/sql_connection.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -25,8 +26,7 @@ struct QueuedRun {
 
 class RunQueue {
 public:
-    RunQueue();
-    ~RunQueue();
+    RunQueue() = default;
     RunQueue(const RunQueue &) = delete;
     RunQueue &operator=(const RunQueue &) = delete;
 
@@ -43,8 +43,8 @@ public:
     std::vector<QueuedRun> waiting(const QString &where, QString *failure = nullptr);
 
 private:
-    QString name_;
-    QSqlDatabase db_;
+    SqlConnection connection_;
+    QSqlDatabase &db_ = connection_.database();
 };
 
 // What sending the waiting runs did.

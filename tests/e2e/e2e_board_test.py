@@ -27,15 +27,21 @@ def verdict(window):
     return None
 
 
-def a_quick_test_by_keys(desktop):
+def open_board_test(desktop):
+    """A simulated board, the tester on it at 19200 baud with the port
+    opened, and its Board test window opened from the log's menu, all by keys."""
     board = desktop.start_board("--fast")
     app, window = desktop.start_app_on(board, "1")
     log = control(window, "text", "Traffic log")
     desktop.focus_window(MAIN_TITLE)
     desktop.keys("alt+o")
-
     choose_from_log_menu(desktop, log, "b")
     test = wait_for("the Board test window", lambda: next((w for w in desktop.windows() if w.name == TEST_TITLE), None))
+    return board, app, test
+
+
+def a_quick_test_by_keys(desktop):
+    board, app, test = open_board_test(desktop)
 
     checks = control(test, "list", "Checks")
     items = lambda: [item.name for item in descendants(checks, "list item")]
@@ -76,13 +82,7 @@ def a_quick_test_by_keys(desktop):
 def a_signal_stops_the_test_and_puts_the_board_back(desktop):
     """SIGTERM during a test is e&xit's "Stop and exit": the test stops, the
     board is put back, the run is kept, and then the program ends."""
-    board = desktop.start_board("--fast")
-    app, window = desktop.start_app_on(board, "1")
-    log = control(window, "text", "Traffic log")
-    desktop.focus_window(MAIN_TITLE)
-    desktop.keys("alt+o")
-    choose_from_log_menu(desktop, log, "b")
-    wait_for("the Board test window", lambda: next((w for w in desktop.windows() if w.name == TEST_TITLE), None))
+    board, app, _ = open_board_test(desktop)
     desktop.keys("alt+s")  # the full test: far from its end when the signal comes
     wait_for("the channel memory check under way", lambda: len(board_lines(board, "frame")) > 60, timeout=30)
     app.send_signal(signal.SIGTERM)
